@@ -1,0 +1,45 @@
+#pragma once
+// Small helpers shared by the test executables: where the source tree is, and
+// scratch folders that clean up after themselves.
+
+#include <filesystem>
+#include <string>
+
+namespace TestSupport
+{
+// The repository root, taken from KORVANE_SOURCE_DIR (set by CTest).
+std::filesystem::path SourceDir();
+
+// A fresh, empty folder under the system temporary folder, removed with
+// everything in it when the object goes away.
+class TempDir
+{
+  public:
+    explicit TempDir(const std::string& prefix = "korvane-test");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(const std::filesystem::path& child) const { return m_path / child; }
+
+  private:
+    std::filesystem::path m_path;
+};
+
+// Sets an environment variable for the lifetime of the object and restores the
+// previous value (or its absence) afterwards.
+class ScopedEnv
+{
+  public:
+    ScopedEnv(std::string name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string m_name;
+    std::string m_old;
+    bool m_hadOld = false;
+};
+} // namespace TestSupport

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test:
+#   1. a sanitized build (AddressSanitizer + UndefinedBehaviorSanitizer): the
+#      headless tests, then the GPU tests under Xvfb on lavapipe with the
+#      Khronos validation layer;
+#   2. an optimised build: every benchmark once, briefly;
+#   3. a clang build: each libFuzzer target for a bounded time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1:strict_string_checks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/Tools/lsan.supp:print_suppressions=0}"
+
+echo "== sanitized build"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON
+cmake --build build/asan -j "$jobs"
+
+echo "== headless tests"
+ctest --test-dir build/asan -L headless -j "$jobs" --output-on-failure
+
+echo "== GPU tests (Xvfb, lavapipe, validation layer)"
+xvfb-run -a -s "-screen 0 1280x720x24" \
+  ctest --test-dir build/asan -L gpu -j 4 --output-on-failure
+
+echo "== optimised build and benchmarks"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF -DKORVANE_BENCHMARKS=ON
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release -L benchmark -j 4 --output-on-failure
+
+echo "== fuzzers"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKORVANE_TESTS=OFF -DKORVANE_FUZZ=ON -DKORVANE_SANITIZE=ON
+cmake --build build/fuzz -j "$jobs"
+ctest --test-dir build/fuzz -L fuzz -j "$jobs" --output-on-failure

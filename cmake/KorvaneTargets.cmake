@@ -1,0 +1,127 @@
+# Shared target helpers. Every subsystem folder owns its own CMakeLists.txt and
+# declares one library with korvane_add_module; tests, benchmarks and fuzzers go
+# through the helpers below so that warnings, sanitizers and CTest labels are set
+# in one place.
+
+set(KORVANE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+
+function(korvane_find_dependencies)
+  find_package(Threads REQUIRED)
+  find_package(ZLIB REQUIRED)
+  find_package(SDL2 REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  if(KORVANE_TESTS)
+    find_package(GTest REQUIRED)
+  endif()
+  if(KORVANE_BENCHMARKS)
+    find_package(benchmark REQUIRED)
+  endif()
+endfunction()
+
+# Flags every target of ours gets.
+add_library(KorvaneOptions INTERFACE)
+target_compile_options(KorvaneOptions INTERFACE -Wall -Wextra)
+target_include_directories(KorvaneOptions INTERFACE ${KORVANE_ROOT}/Source)
+if(KORVANE_SANITIZE)
+  target_compile_options(KorvaneOptions INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(KorvaneOptions INTERFACE -fsanitize=address,undefined)
+endif()
+if(KORVANE_FUZZ)
+  # Coverage for the code under test; the fuzzer executables add the driver.
+  target_compile_options(KorvaneOptions INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+# korvane_add_module(NAME SOURCES ... [DEPS ...] [PART Engine|Game])
+# A static library for one engine or game subsystem. It joins the aggregate
+# library (`Engine` or `Game`) named by PART, which the program links.
+function(korvane_add_module name)
+  cmake_parse_arguments(ARG "" "PART" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC KorvaneOptions ${ARG_DEPS})
+  if(NOT ARG_PART)
+    set(ARG_PART Engine)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KORVANE_${ARG_PART}_MODULES ${name})
+endfunction()
+
+# korvane_add_test(NAME SOURCES ... [LIBS ...] [GPU] [TIMEOUT s])
+# Headless tests run under the sanitizers; GPU tests need a display (Xvfb) and
+# run with the Khronos validation layer enabled. The label tells the test
+# script which is which.
+function(korvane_add_test name)
+  cmake_parse_arguments(ARG "GPU" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT KORVANE_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE KorvaneOptions KorvaneTestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${KORVANE_ROOT}/Tests)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set(env
+    "KORVANE_SOURCE_DIR=${KORVANE_ROOT}"
+    "KORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    "SDL_AUDIODRIVER=dummy")
+  if(ARG_GPU)
+    set_tests_properties(${name} PROPERTIES LABELS gpu)
+    list(APPEND env
+      "VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation"
+      "VK_LOADER_LAYERS_ENABLE=*validation*"
+      "KORVANE_REQUIRE_VALIDATION=1")
+  else()
+    set_tests_properties(${name} PROPERTIES LABELS headless)
+    list(APPEND env "SDL_VIDEODRIVER=dummy")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+endfunction()
+
+# korvane_add_benchmark(NAME SOURCES ... [LIBS ...])
+# Benchmarks build in the optimised tree; CTest runs each once, briefly, so a
+# broken benchmark fails the test command. Real figures come from running the
+# executable by hand.
+function(korvane_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT KORVANE_BENCHMARKS)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE KorvaneOptions ${ARG_LIBS} benchmark::benchmark)
+  add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
+  set_tests_properties(${name} PROPERTIES LABELS benchmark TIMEOUT 600
+    ENVIRONMENT "KORVANE_SOURCE_DIR=${KORVANE_ROOT};SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+endfunction()
+
+# korvane_add_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS dir])
+# libFuzzer targets, built only in the clang fuzz tree. CTest runs each for a
+# bounded time from its seed corpus.
+set(KORVANE_FUZZ_SECONDS 30 CACHE STRING "How long CTest runs each fuzzer")
+function(korvane_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT KORVANE_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE KorvaneOptions ${ARG_LIBS})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME ${name}
+    COMMAND ${name} -max_total_time=${KORVANE_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+            -print_final_stats=1 ${work} ${ARG_CORPUS})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()
+
+# Adds every immediate sub-folder of DIR that has a CMakeLists.txt.
+function(korvane_add_subfolders dir)
+  file(GLOB children LIST_DIRECTORIES true ${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
