@@ -1,0 +1,220 @@
+#pragma once
+// An NBT document held as flat storage: one growable pool per kind of value, a
+// table of named entries (the members of compounds) and a table of compounds
+// (for each, the entry indices of its members in order). A value is never an
+// object of its own; a list is an element tag, a count and a start into the
+// pool of its element kind.
+//
+// A document is built in document order through the building operations
+// below, which work on a stack of open scopes. Lists whose elements are
+// themselves containers (lists or compounds) collect those elements in a
+// staging record and append them to their pool only when the list closes: the
+// elements of nested lists are written in between, and this keeps every list's
+// elements contiguous.
+//
+// Limits: a building operation is refused when no scope is open or when more
+// than MaxOpenScopes are open, so the deepest container can be opened but
+// nothing added inside it. Names and string values longer than 65535 bytes are
+// refused, since files hold their length in 16 bits; so are negative array
+// lengths and a list element past 2^31-1, which a file cannot count. A refused
+// operation returns false and changes nothing.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ImNBT
+{
+// Tag ids as in the NBT binary format.
+enum class Tag : std::uint8_t
+{
+    End = 0,
+    Byte = 1,
+    Short = 2,
+    Int = 3,
+    Long = 4,
+    Float = 5,
+    Double = 6,
+    ByteArray = 7,
+    String = 8,
+    List = 9,
+    Compound = 10,
+    IntArray = 11,
+    LongArray = 12,
+};
+
+inline constexpr int MaxOpenScopes = 511;
+inline constexpr std::size_t MaxNameLength = 65535;
+inline constexpr std::size_t MaxStringLength = 65535;
+
+namespace Internal
+{
+struct ListRecord
+{
+    Tag elementTag = Tag::End;
+    std::uint32_t count = 0;
+    std::int64_t start = -1;
+};
+
+// A byte, int or long array, or a string: contents at `offset` in their pool.
+struct ArrayRecord
+{
+    std::int32_t length = 0;
+    std::int64_t offset = 0;
+};
+
+struct StringRecord
+{
+    std::uint16_t length = 0;
+    std::int64_t offset = 0;
+};
+
+union EntryValue
+{
+    std::int8_t byteValue;
+    std::int16_t shortValue;
+    std::int32_t intValue;
+    std::int64_t longValue;
+    float floatValue;
+    double doubleValue;
+    ArrayRecord array; // byte, int and long arrays
+    StringRecord string;
+    ListRecord list;
+    std::int64_t compound;
+};
+
+struct NamedEntry
+{
+    std::string name;
+    EntryValue value{};
+    Tag tag = Tag::End;
+};
+
+// One open container. While a document is built, `cursor` counts the
+// container elements of a list already closed; while it is read, the elements
+// already taken.
+struct Scope
+{
+    bool named = false;
+    Tag tag = Tag::Compound;
+    std::int32_t cursor = 0;
+    std::int64_t entryIndex = -1;
+    // For an unnamed container (a list element), its value held inline.
+    ListRecord list;
+    std::int64_t compound = -1;
+    // Index into the staging stack while this list collects containers, or -1.
+    std::int64_t staging = -1;
+};
+
+// One list of containers being written.
+struct StackEntry
+{
+    Tag elementTag = Tag::End;
+    std::vector<std::int64_t> compounds;
+    std::vector<ListRecord> lists;
+};
+} // namespace Internal
+
+// Marks the container to open in Document::AddValue.
+struct ListValue
+{
+};
+struct CompoundValue
+{
+};
+
+class Document
+{
+  public:
+    // Creates the root compound (entry 0, compound number 0) and opens its
+    // scope. Called once, on an empty document.
+    void BeginRoot(std::string_view name);
+
+    // One operation per tag. Inside a compound the value becomes a member named
+    // `name`; inside a list `name` must be empty and the value becomes the next
+    // element, of the list's element tag (the first element sets it). The two
+    // containers open their scope.
+    bool AddValue(std::string_view name, std::int8_t value);
+    bool AddValue(std::string_view name, std::int16_t value);
+    bool AddValue(std::string_view name, std::int32_t value);
+    bool AddValue(std::string_view name, std::int64_t value);
+    bool AddValue(std::string_view name, float value);
+    bool AddValue(std::string_view name, double value);
+    bool AddValue(std::string_view name, std::span<const std::int8_t> byteArray);
+    bool AddValue(std::string_view name, std::string_view string);
+    bool AddValue(std::string_view name, ListValue);
+    bool AddValue(std::string_view name, CompoundValue);
+    bool AddValue(std::string_view name, std::span<const std::int32_t> intArray);
+    bool AddValue(std::string_view name, std::span<const std::int64_t> longArray);
+
+    // Close the innermost scope when it is of that kind; otherwise nothing.
+    void EndCompound();
+    void EndList();
+    // Closes every open scope, innermost first, the root included.
+    void EndAllScopes();
+
+    // Empties every pool and table; capacity stays.
+    void Clear();
+
+    // Read access for the reader, the serialiser and tests.
+    bool HasRoot() const { return !m_entries.empty(); }
+    const Internal::NamedEntry& Entry(std::int64_t index) const { return m_entries[index]; }
+    std::span<const std::int64_t> Members(std::int64_t compound) const { return m_compounds[compound]; }
+    // The list record of a list scope or entry, and the compound number of a
+    // compound scope.
+    const Internal::ListRecord& ListOf(const Internal::Scope& scope) const;
+    std::int64_t CompoundOf(const Internal::Scope& scope) const;
+
+    std::span<const std::int64_t> CompoundElements() const { return m_compoundElements; }
+    std::span<const Internal::ListRecord> ListElements() const { return m_listElements; }
+    std::span<const Internal::StringRecord> StringElements() const { return m_stringElements; }
+    std::span<const Internal::ArrayRecord> LongArrayElements() const { return m_longArrayElements; }
+    std::span<const Internal::ArrayRecord> IntArrayElements() const { return m_intArrayElements; }
+    std::span<const Internal::ArrayRecord> ByteArrayElements() const { return m_byteArrayElements; }
+    std::string_view Chars() const { return m_chars; }
+    std::span<const double> Doubles() const { return m_doubles; }
+    std::span<const float> Floats() const { return m_floats; }
+    std::span<const std::int64_t> Longs() const { return m_longs; }
+    std::span<const std::int32_t> Ints() const { return m_ints; }
+    std::span<const std::int16_t> Shorts() const { return m_shorts; }
+    std::span<const std::int8_t> Bytes() const { return m_bytes; }
+
+    // The scope stack; the reader keeps its read cursor on it.
+    std::vector<Internal::Scope>& Scopes() { return m_scopes; }
+    const std::vector<Internal::Scope>& Scopes() const { return m_scopes; }
+
+  private:
+    bool CanAdd() const;
+    // Checks `tag` against the innermost list and takes it as the element tag
+    // of an empty list; false when the list refuses it.
+    bool AcceptListElement(std::string_view name, Tag tag);
+    Internal::ListRecord& InnermostList();
+    // Adds a number, array or string: a named entry in a compound, or the next
+    // element in a list. `push` appends the value to its pool and returns its
+    // position there; for a member, `store` puts it into the entry.
+    template <typename Push, typename Store> bool AddLeaf(std::string_view name, Tag tag, Push push, Store store);
+    bool AddContainer(std::string_view name, Tag tag);
+    void CloseCompound();
+    void CloseList();
+
+    std::vector<std::int64_t> m_compoundElements;
+    std::vector<Internal::ListRecord> m_listElements;
+    std::vector<Internal::StringRecord> m_stringElements;
+    std::vector<Internal::ArrayRecord> m_longArrayElements;
+    std::vector<Internal::ArrayRecord> m_intArrayElements;
+    std::vector<Internal::ArrayRecord> m_byteArrayElements;
+    std::string m_chars;
+    std::vector<double> m_doubles;
+    std::vector<float> m_floats;
+    std::vector<std::int64_t> m_longs;
+    std::vector<std::int32_t> m_ints;
+    std::vector<std::int16_t> m_shorts;
+    std::vector<std::int8_t> m_bytes;
+    std::vector<std::vector<std::int64_t>> m_compounds;
+    std::vector<Internal::NamedEntry> m_entries;
+    std::vector<Internal::StackEntry> m_staging;
+    std::vector<Internal::Scope> m_scopes;
+};
+} // namespace ImNBT
