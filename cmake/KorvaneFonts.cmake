@@ -1,0 +1,37 @@
+# The game's two vector fonts come from Debian font packages and are copied into
+# the asset folder at build time, each with its package's licence beside it, so
+# the repository carries no font binaries. Tools/install-deps.sh installs the
+# packages; a missing one stops the configure step with the package to install.
+#
+#   "Fonts:Vector:SourceCodePro"        monospace   fonts-jetbrains-mono
+#   "Fonts:Vector:OperationalAmplifier" display     fonts-ferrite-core
+
+set(KORVANE_FONT_DIR ${CMAKE_CURRENT_LIST_DIR}/../Assets/Fonts/Vector)
+
+function(korvane_copy_font target font_name source licence package)
+  if(NOT EXISTS ${source} OR NOT EXISTS ${licence})
+    message(FATAL_ERROR "Font \"${font_name}\" needs ${source} and ${licence}: install the Debian package ${package} (Tools/install-deps.sh)")
+  endif()
+  get_filename_component(extension ${source} LAST_EXT)
+  set(font_out ${KORVANE_FONT_DIR}/${font_name}${extension})
+  set(licence_out ${KORVANE_FONT_DIR}/${font_name}.LICENSE)
+  add_custom_command(
+    OUTPUT ${font_out} ${licence_out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVANE_FONT_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${font_out}
+    COMMAND ${CMAKE_COMMAND} -E copy ${licence} ${licence_out}
+    DEPENDS ${source} ${licence}
+    COMMENT "Copying font ${font_name} from ${package}"
+    VERBATIM)
+  set_property(TARGET ${target} APPEND PROPERTY SOURCES ${font_out} ${licence_out})
+endfunction()
+
+add_custom_target(KorvaneFonts ALL)
+korvane_copy_font(KorvaneFonts SourceCodePro
+  /usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf
+  /usr/share/doc/fonts-jetbrains-mono/copyright
+  fonts-jetbrains-mono)
+korvane_copy_font(KorvaneFonts OperationalAmplifier
+  /usr/share/fonts/opentype/ferrite-core/FerriteCoreDX-Display.otf
+  /usr/share/doc/fonts-ferrite-core/copyright
+  fonts-ferrite-core)
