@@ -14,6 +14,8 @@ packages=(
   libvulkan-dev libspirv-cross-c-shared-dev
   # shaders
   glslc spirv-tools
+  # the game's vector fonts (copied into Assets at build time)
+  fonts-jetbrains-mono fonts-ferrite-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # running on a software GPU in a virtual display
