@@ -1,0 +1,16 @@
+#version 450
+// Samples the global texture array at the slot given as a push constant.
+#include "GlobalSet.glsl"
+
+layout(push_constant) uniform Push
+{
+    int slot;
+} p_push;
+
+layout(location = 0) in vec2 v_uv;
+layout(location = 0) out vec4 o_colour;
+
+void main()
+{
+    o_colour = SampleGlobalTexture(p_push.slot, v_uv);
+}
