@@ -1,0 +1,72 @@
+#include "Engine/Source/ECS/Archetype.h"
+
+#include "Engine/Source/ECS/ComponentRegistry.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+namespace X::Internal
+{
+void ReportStructuralChangeDuringWalk(const char* what)
+{
+    std::fprintf(stderr, "X::Internal::Query::ForEach: structural change during a query walk (%s)\n", what);
+    std::abort();
+}
+
+std::unique_ptr<Archetype> Archetype::Create()
+{
+    return std::make_unique<Archetype>(ComponentSignature(), std::vector<uint64_t>{ComponentId<Entity>});
+}
+
+Archetype::Archetype(ComponentSignature sig, std::vector<uint64_t> ids)
+    : addEdges(kComponentTypeCount, nullptr), removeEdges(kComponentTypeCount, nullptr), table(std::move(ids)),
+      entityToRow(1, 0), signature(std::move(sig))
+{
+}
+
+void Archetype::SetEntityRow(uint32_t index, uint64_t row)
+{
+    if (index >= entityToRow.size())
+        entityToRow.resize(GrownTableLength(index), 0);
+    entityToRow[index] = row;
+}
+
+void Archetype::SwapRemove(uint64_t row)
+{
+    walks.CheckNoWalk();
+    assert(row < table.count);
+    if (row + 1 < table.count)
+    {
+        const uint32_t moved = table.RemoveRow(row);
+        entityToRow[moved] = row;
+    }
+    --table.count;
+}
+
+void Archetype::DestroyEntity(uint32_t index)
+{
+    walks.CheckNoWalk();
+    const uint64_t row = GetEntityRow(index);
+    table.DestroyRow(row);
+    SwapRemove(row);
+}
+
+uint64_t Archetype::MoveRowFrom(Archetype& source, Entity entity)
+{
+    walks.CheckNoWalk();
+    source.walks.CheckNoWalk();
+    const uint64_t sourceRow = source.GetEntityRow(entity.index);
+    const uint64_t row = table.AppendRow(entity);
+    const std::vector<ComponentTypeInfo>& types = GetComponentTypes();
+    for (uint64_t id = 1; id < kComponentTypeCount; ++id)
+    {
+        if (source.signature.words[id] == 0 || signature.words[id] == 0)
+            continue;
+        const ComponentTypeInfo& type = types[id];
+        type.move(source.table.columns[id] + sourceRow * type.size, table.columns[id] + row * type.size);
+    }
+    SetEntityRow(entity.index, row);
+    return row;
+}
+} // namespace X::Internal

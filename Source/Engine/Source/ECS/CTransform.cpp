@@ -1,0 +1,53 @@
+#include "Engine/Source/ECS/CTransform.h"
+
+#include "Engine/Source/ECS/TransformHandle.h"
+
+#include <cmath>
+#include <glm/mat2x2.hpp>
+
+CTransform::CTransform(glm::vec2 position, glm::vec2 scale, float layer, float rotation)
+    : m_layer(layer), m_position(position), m_scale(scale), m_rotation(rotation)
+{
+}
+
+void CTransform::SetPosition(glm::vec2 position)
+{
+    m_position = position;
+    m_dirty = true;
+}
+
+void CTransform::SetScale(glm::vec2 scale)
+{
+    m_scale = scale;
+    m_dirty = true;
+}
+
+void CTransform::SetRotation(float rotation)
+{
+    m_rotation = rotation;
+    m_dirty = true;
+}
+
+const glm::mat3& CTransform::GetMatrix()
+{
+    if (m_dirty)
+    {
+        const float c = cosf(m_rotation);
+        const float s = sinf(m_rotation);
+        m_matrix = glm::mat3(1.0f);
+        m_matrix[0] = glm::vec3(c * m_scale.x, s * m_scale.x, 0.0f);
+        m_matrix[1] = glm::vec3(-s * m_scale.y, c * m_scale.y, 0.0f);
+        m_matrix[2] = glm::vec3(m_position.x, m_position.y, 1.0f);
+        m_dirty = false;
+    }
+    return m_matrix;
+}
+
+void CTransform::SetFromWorld(const TransformHandle& handle)
+{
+    const glm::mat3& toReference = handle.GetToReference();
+    m_position = glm::vec2(toReference * glm::vec3(m_position, 1.0f));
+    m_scale = glm::mat2(toReference) * m_scale;
+    m_dirty = true;
+    m_rotation = handle.GetWorldRotation();
+}
