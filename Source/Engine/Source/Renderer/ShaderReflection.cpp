@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
-
 #include <spirv_cross/spirv_cross_c.h>
+#include <stdexcept>
 
 namespace hv
 {
@@ -96,8 +95,8 @@ ShaderReflection ReflectShader(std::span<const uint8_t> spirv, const std::string
     spvc_compiler compiler = nullptr;
     spvc_resources resources = nullptr;
     if (spvc_context_parse_spirv(rawContext, words.data(), words.size(), &ir) != SPVC_SUCCESS ||
-        spvc_context_create_compiler(rawContext, SPVC_BACKEND_NONE, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
-                                     &compiler) != SPVC_SUCCESS ||
+        spvc_context_create_compiler(rawContext, SPVC_BACKEND_NONE, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &compiler) !=
+            SPVC_SUCCESS ||
         spvc_compiler_create_shader_resources(compiler, &resources) != SPVC_SUCCESS)
         Fail(sourceName, spvc_context_get_last_error_string(rawContext));
 

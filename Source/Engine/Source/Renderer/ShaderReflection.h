@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
 #include <vulkan/vulkan.h>
 
 namespace hv
