@@ -5,6 +5,9 @@
 // object of its own; a list is an element tag, a count and a start into the
 // pool of its element kind.
 //
+// A compound's members are entry indices, likewise appended to one pool when
+// the compound closes; until then they are staged by the depth of its scope.
+//
 // A document is built in document order through the building operations
 // below, which work on a stack of open scopes. Lists whose elements are
 // themselves containers (lists or compounds) collect those elements in a
@@ -19,6 +22,7 @@
 // lengths and a list element past 2^31-1, which a file cannot count. A refused
 // operation returns false and changes nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -85,11 +89,24 @@ union EntryValue
     std::int64_t compound;
 };
 
+// A member of a compound; its name lives in the document's name pool.
 struct NamedEntry
 {
-    std::string name;
-    EntryValue value{};
+    std::int64_t nameOffset = 0;
+    std::uint32_t nameLength = 0;
     Tag tag = Tag::End;
+    EntryValue value{};
+};
+
+// The members of one compound: `count` entry indices at `offset` in the member
+// pool once the compound is closed; while it is open they are staged by the
+// depth of its scope (`openDepth`), since members of nested compounds are
+// created in between.
+struct CompoundRecord
+{
+    std::int64_t offset = 0;
+    std::uint32_t count = 0;
+    std::int32_t openDepth = -1;
 };
 
 // One open container. While a document is built, `cursor` counts the
@@ -160,8 +177,11 @@ class Document
 
     // Read access for the reader, the serialiser and tests.
     bool HasRoot() const { return !m_entries.empty(); }
+    std::size_t EntryCount() const { return m_entries.size(); }
     const Internal::NamedEntry& Entry(std::int64_t index) const { return m_entries[index]; }
-    std::span<const std::int64_t> Members(std::int64_t compound) const { return m_compounds[compound]; }
+    std::string_view EntryName(std::int64_t index) const;
+    // The entry indices of a compound's members, in order.
+    std::span<const std::int64_t> Members(std::int64_t compound) const;
     // The list record of a list scope or entry, and the compound number of a
     // compound scope.
     const Internal::ListRecord& ListOf(const Internal::Scope& scope) const;
@@ -187,15 +207,26 @@ class Document
 
   private:
     bool CanAdd() const;
-    // Checks `tag` against the innermost list and takes it as the element tag
-    // of an empty list; false when the list refuses it.
-    bool AcceptListElement(std::string_view name, Tag tag);
-    Internal::ListRecord& InnermostList();
+    bool InList() const { return m_scopes.back().tag == Tag::List; }
+    // Whether the innermost list takes one more element of `tag` named `name`.
+    bool AcceptsListElement(std::string_view name, Tag tag);
     // Adds a number, array or string: a named entry in a compound, or the next
     // element in a list. `push` appends the value to its pool and returns its
     // position there; for a member, `store` puts it into the entry.
-    template <typename Push, typename Store> bool AddLeaf(std::string_view name, Tag tag, Push push, Store store);
+    Internal::ListRecord& ListOf(Internal::Scope& scope);
+    // Appends a member to the innermost compound; false when the name is too
+    // long. The value is set by the caller through the returned entry.
+    Internal::NamedEntry* AddMember(std::string_view name, Tag tag);
+    // Counts an element into the innermost list, whose pool position is
+    // `position`.
+    void CommitListElement(Tag tag, std::int64_t position);
+    template <typename T> bool AddNumber(std::string_view name, Tag tag, T value, std::vector<T>& pool);
+    template <typename T>
+    bool AddArray(std::string_view name, Tag tag, std::span<const T> values, std::vector<T>& pool,
+                  std::vector<Internal::ArrayRecord>& records);
     bool AddContainer(std::string_view name, Tag tag);
+    std::int64_t NewCompound();
+    void PushScope(const Internal::Scope& scope);
     void CloseCompound();
     void CloseList();
 
@@ -212,8 +243,11 @@ class Document
     std::vector<std::int32_t> m_ints;
     std::vector<std::int16_t> m_shorts;
     std::vector<std::int8_t> m_bytes;
-    std::vector<std::vector<std::int64_t>> m_compounds;
+    std::vector<Internal::CompoundRecord> m_compounds;
+    std::vector<std::int64_t> m_members;
+    std::vector<std::vector<std::int64_t>> m_memberStaging;
     std::vector<Internal::NamedEntry> m_entries;
+    std::string m_names;
     std::vector<Internal::StackEntry> m_staging;
     std::vector<Internal::Scope> m_scopes;
 };

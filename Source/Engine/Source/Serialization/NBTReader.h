@@ -6,7 +6,8 @@
 // NBT text form without being told which; each is tried in that order. Files
 // are outside input (a player can hand a friend a level): every length and
 // count is checked against the bytes that remain, the decompressed size is
-// capped at MaxFileBytes, and nesting is capped by the document's scope limit.
+// capped at MaxFileBytes, the number of parsed nodes at MaxParsedNodes, and
+// nesting by the document's scope limit.
 //
 // After a successful open the root scope stays open for the reader's life, so
 // reads start in the root. Reads that find nothing return an empty optional
@@ -79,6 +80,12 @@ class CompoundEntryRange
 
 // Files (raw or decompressed) larger than this are refused.
 inline constexpr std::size_t MaxFileBytes = std::size_t{64} << 20;
+// A parse fails once it has added more named entries, containers, strings and
+// arrays than this. Each of those costs tens of bytes in memory but as little
+// as one byte in a file, so the file size cap alone would let a small gzip file
+// take gigabytes; numbers in lists cost about what they take in the file and are
+// not counted.
+inline constexpr std::size_t MaxParsedNodes = std::size_t{4} << 20;
 
 class Reader
 {
@@ -120,6 +127,14 @@ class Reader
     std::int64_t TakeListElement(Tag tag);
     // The first member of the innermost compound named `name`, or null.
     const Internal::NamedEntry* FindMember(std::string_view name) const;
+    // Where a typed read of `tag` finds its value: the next list element (its
+    // pool index) or a member (its entry); neither when there is none.
+    struct Located
+    {
+        std::int64_t element = -1;
+        const Internal::NamedEntry* entry = nullptr;
+    };
+    Located Locate(std::string_view name, Tag tag);
     bool BeginContainer(std::string_view name, Tag tag);
 
     Document m_document;

@@ -1,0 +1,401 @@
+#include "Engine/Source/Serialization/NBTDocument.h"
+
+#include <cassert>
+#include <limits>
+
+namespace ImNBT
+{
+using Internal::ArrayRecord;
+using Internal::CompoundRecord;
+using Internal::ListRecord;
+using Internal::NamedEntry;
+using Internal::Scope;
+using Internal::StackEntry;
+using Internal::StringRecord;
+
+namespace
+{
+constexpr std::uint32_t MaxListCount = std::numeric_limits<std::int32_t>::max();
+} // namespace
+
+void Document::BeginRoot(std::string_view name)
+{
+    NamedEntry root;
+    root.nameOffset = static_cast<std::int64_t>(m_names.size());
+    root.nameLength = static_cast<std::uint32_t>(name.size());
+    root.tag = Tag::Compound;
+    m_names.append(name);
+    root.value.compound = NewCompound();
+    m_entries.push_back(root);
+    Scope scope;
+    scope.named = true;
+    scope.tag = Tag::Compound;
+    scope.entryIndex = 0;
+    PushScope(scope);
+}
+
+std::string_view Document::EntryName(std::int64_t index) const
+{
+    const NamedEntry& entry = m_entries[index];
+    return std::string_view(m_names).substr(entry.nameOffset, entry.nameLength);
+}
+
+std::span<const std::int64_t> Document::Members(std::int64_t compound) const
+{
+    const CompoundRecord& record = m_compounds[compound];
+    if (record.openDepth >= 0)
+        return m_memberStaging[record.openDepth];
+    return std::span(m_members).subspan(record.offset, record.count);
+}
+
+const ListRecord& Document::ListOf(const Scope& scope) const
+{
+    return scope.named ? m_entries[scope.entryIndex].value.list : scope.list;
+}
+
+ListRecord& Document::ListOf(Scope& scope)
+{
+    return scope.named ? m_entries[scope.entryIndex].value.list : scope.list;
+}
+
+std::int64_t Document::CompoundOf(const Scope& scope) const
+{
+    return scope.named ? m_entries[scope.entryIndex].value.compound : scope.compound;
+}
+
+bool Document::CanAdd() const
+{
+    return !m_scopes.empty() && m_scopes.size() <= static_cast<std::size_t>(MaxOpenScopes);
+}
+
+bool Document::AcceptsListElement(std::string_view name, Tag tag)
+{
+    const ListRecord& list = ListOf(m_scopes.back());
+    if (!name.empty() || list.count >= MaxListCount)
+        return false;
+    return list.count == 0 || list.elementTag == tag;
+}
+
+void Document::CommitListElement(Tag tag, std::int64_t position)
+{
+    ListRecord& list = ListOf(m_scopes.back());
+    if (list.count == 0)
+    {
+        list.elementTag = tag;
+        list.start = position;
+    }
+    ++list.count;
+}
+
+NamedEntry* Document::AddMember(std::string_view name, Tag tag)
+{
+    if (name.size() > MaxNameLength)
+        return nullptr;
+    std::int64_t index = static_cast<std::int64_t>(m_entries.size());
+    NamedEntry& entry = m_entries.emplace_back();
+    entry.nameOffset = static_cast<std::int64_t>(m_names.size());
+    entry.nameLength = static_cast<std::uint32_t>(name.size());
+    entry.tag = tag;
+    m_names.append(name);
+    m_memberStaging[m_scopes.size() - 1].push_back(index);
+    return &entry;
+}
+
+template <typename T> bool Document::AddNumber(std::string_view name, Tag tag, T value, std::vector<T>& pool)
+{
+    if (!CanAdd())
+        return false;
+    if (InList())
+    {
+        if (!AcceptsListElement(name, tag))
+            return false;
+        pool.push_back(value);
+        CommitListElement(tag, static_cast<std::int64_t>(pool.size()) - 1);
+        return true;
+    }
+    NamedEntry* entry = AddMember(name, tag);
+    if (entry == nullptr)
+        return false;
+    if constexpr (std::is_same_v<T, std::int8_t>)
+        entry->value.byteValue = value;
+    else if constexpr (std::is_same_v<T, std::int16_t>)
+        entry->value.shortValue = value;
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        entry->value.intValue = value;
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        entry->value.longValue = value;
+    else if constexpr (std::is_same_v<T, float>)
+        entry->value.floatValue = value;
+    else
+        entry->value.doubleValue = value;
+    return true;
+}
+
+template <typename T>
+bool Document::AddArray(std::string_view name, Tag tag, std::span<const T> values, std::vector<T>& pool,
+                        std::vector<ArrayRecord>& records)
+{
+    if (!CanAdd() || values.size() > MaxListCount)
+        return false;
+    ArrayRecord record{static_cast<std::int32_t>(values.size()), static_cast<std::int64_t>(pool.size())};
+    if (InList())
+    {
+        if (!AcceptsListElement(name, tag))
+            return false;
+        records.push_back(record);
+        CommitListElement(tag, static_cast<std::int64_t>(records.size()) - 1);
+    }
+    else
+    {
+        NamedEntry* entry = AddMember(name, tag);
+        if (entry == nullptr)
+            return false;
+        entry->value.array = record;
+    }
+    pool.insert(pool.end(), values.begin(), values.end());
+    return true;
+}
+
+bool Document::AddValue(std::string_view name, std::int8_t value)
+{
+    return AddNumber(name, Tag::Byte, value, m_bytes);
+}
+
+bool Document::AddValue(std::string_view name, std::int16_t value)
+{
+    return AddNumber(name, Tag::Short, value, m_shorts);
+}
+
+bool Document::AddValue(std::string_view name, std::int32_t value)
+{
+    return AddNumber(name, Tag::Int, value, m_ints);
+}
+
+bool Document::AddValue(std::string_view name, std::int64_t value)
+{
+    return AddNumber(name, Tag::Long, value, m_longs);
+}
+
+bool Document::AddValue(std::string_view name, float value)
+{
+    return AddNumber(name, Tag::Float, value, m_floats);
+}
+
+bool Document::AddValue(std::string_view name, double value)
+{
+    return AddNumber(name, Tag::Double, value, m_doubles);
+}
+
+bool Document::AddValue(std::string_view name, std::span<const std::int8_t> byteArray)
+{
+    return AddArray(name, Tag::ByteArray, byteArray, m_bytes, m_byteArrayElements);
+}
+
+bool Document::AddValue(std::string_view name, std::span<const std::int32_t> intArray)
+{
+    return AddArray(name, Tag::IntArray, intArray, m_ints, m_intArrayElements);
+}
+
+bool Document::AddValue(std::string_view name, std::span<const std::int64_t> longArray)
+{
+    return AddArray(name, Tag::LongArray, longArray, m_longs, m_longArrayElements);
+}
+
+bool Document::AddValue(std::string_view name, std::string_view string)
+{
+    if (!CanAdd() || string.size() > MaxStringLength)
+        return false;
+    StringRecord record{static_cast<std::uint16_t>(string.size()), static_cast<std::int64_t>(m_chars.size())};
+    if (InList())
+    {
+        if (!AcceptsListElement(name, Tag::String))
+            return false;
+        m_stringElements.push_back(record);
+        CommitListElement(Tag::String, static_cast<std::int64_t>(m_stringElements.size()) - 1);
+    }
+    else
+    {
+        NamedEntry* entry = AddMember(name, Tag::String);
+        if (entry == nullptr)
+            return false;
+        entry->value.string = record;
+    }
+    m_chars.append(string);
+    return true;
+}
+
+bool Document::AddValue(std::string_view name, ListValue)
+{
+    return AddContainer(name, Tag::List);
+}
+
+bool Document::AddValue(std::string_view name, CompoundValue)
+{
+    return AddContainer(name, Tag::Compound);
+}
+
+std::int64_t Document::NewCompound()
+{
+    m_compounds.emplace_back();
+    return static_cast<std::int64_t>(m_compounds.size()) - 1;
+}
+
+void Document::PushScope(const Scope& scope)
+{
+    std::size_t depth = m_scopes.size();
+    if (scope.tag == Tag::Compound)
+    {
+        if (m_memberStaging.size() <= depth)
+            m_memberStaging.resize(depth + 1);
+        m_memberStaging[depth].clear();
+        m_compounds[CompoundOf(scope)].openDepth = static_cast<std::int32_t>(depth);
+    }
+    m_scopes.push_back(scope);
+}
+
+bool Document::AddContainer(std::string_view name, Tag tag)
+{
+    if (!CanAdd())
+        return false;
+    Scope scope;
+    scope.tag = tag;
+    if (InList())
+    {
+        if (!AcceptsListElement(name, tag))
+            return false;
+        Scope& parent = m_scopes.back();
+        ListRecord& list = ListOf(parent);
+        if (list.count == 0)
+        {
+            StackEntry& staging = m_staging.emplace_back();
+            staging.elementTag = tag;
+            parent.staging = static_cast<std::int64_t>(m_staging.size()) - 1;
+        }
+        // A placeholder, filled in when this element closes.
+        StackEntry& staging = m_staging[parent.staging];
+        if (tag == Tag::Compound)
+            staging.compounds.push_back(-1);
+        else
+            staging.lists.emplace_back();
+        list.elementTag = tag;
+        ++list.count;
+        scope.named = false;
+        if (tag == Tag::Compound)
+            scope.compound = NewCompound();
+    }
+    else
+    {
+        NamedEntry* entry = AddMember(name, tag);
+        if (entry == nullptr)
+            return false;
+        if (tag == Tag::Compound)
+        {
+            std::int64_t compound = NewCompound();
+            // NewCompound does not move entries, so `entry` is still valid.
+            entry->value.compound = compound;
+        }
+        else
+            entry->value.list = ListRecord{};
+        scope.named = true;
+        scope.entryIndex = static_cast<std::int64_t>(m_entries.size()) - 1;
+    }
+    PushScope(scope);
+    return true;
+}
+
+void Document::CloseCompound()
+{
+    std::size_t depth = m_scopes.size() - 1;
+    std::int64_t closed = CompoundOf(m_scopes.back());
+    CompoundRecord& record = m_compounds[closed];
+    std::vector<std::int64_t>& staged = m_memberStaging[depth];
+    record.offset = static_cast<std::int64_t>(m_members.size());
+    record.count = static_cast<std::uint32_t>(staged.size());
+    record.openDepth = -1;
+    m_members.insert(m_members.end(), staged.begin(), staged.end());
+    staged.clear();
+    m_scopes.pop_back();
+
+    if (!m_scopes.empty() && m_scopes.back().tag == Tag::List && m_scopes.back().staging >= 0)
+    {
+        Scope& parent = m_scopes.back();
+        m_staging[parent.staging].compounds[parent.cursor++] = closed;
+    }
+}
+
+void Document::CloseList()
+{
+    Scope& scope = m_scopes.back();
+    ListRecord& list = ListOf(scope);
+    if (scope.staging >= 0)
+    {
+        assert(scope.staging == static_cast<std::int64_t>(m_staging.size()) - 1);
+        StackEntry& staging = m_staging[scope.staging];
+        if (staging.elementTag == Tag::List)
+        {
+            list.start = static_cast<std::int64_t>(m_listElements.size());
+            m_listElements.insert(m_listElements.end(), staging.lists.begin(), staging.lists.end());
+        }
+        else
+        {
+            list.start = static_cast<std::int64_t>(m_compoundElements.size());
+            m_compoundElements.insert(m_compoundElements.end(), staging.compounds.begin(), staging.compounds.end());
+        }
+        m_staging.pop_back();
+    }
+    ListRecord closed = list;
+    m_scopes.pop_back();
+
+    if (!m_scopes.empty() && m_scopes.back().tag == Tag::List && m_scopes.back().staging >= 0)
+    {
+        Scope& parent = m_scopes.back();
+        m_staging[parent.staging].lists[parent.cursor++] = closed;
+    }
+}
+
+void Document::EndCompound()
+{
+    if (!m_scopes.empty() && m_scopes.back().tag == Tag::Compound)
+        CloseCompound();
+}
+
+void Document::EndList()
+{
+    if (!m_scopes.empty() && m_scopes.back().tag == Tag::List)
+        CloseList();
+}
+
+void Document::EndAllScopes()
+{
+    while (!m_scopes.empty())
+    {
+        if (m_scopes.back().tag == Tag::List)
+            CloseList();
+        else
+            CloseCompound();
+    }
+}
+
+void Document::Clear()
+{
+    m_compoundElements.clear();
+    m_listElements.clear();
+    m_stringElements.clear();
+    m_longArrayElements.clear();
+    m_intArrayElements.clear();
+    m_byteArrayElements.clear();
+    m_chars.clear();
+    m_doubles.clear();
+    m_floats.clear();
+    m_longs.clear();
+    m_ints.clear();
+    m_shorts.clear();
+    m_bytes.clear();
+    m_compounds.clear();
+    m_members.clear();
+    m_entries.clear();
+    m_names.clear();
+    m_staging.clear();
+    m_scopes.clear();
+}
+} // namespace ImNBT
