@@ -1,0 +1,404 @@
+#include "Engine/Source/Renderer/Descriptors.h"
+
+#include "Engine/Source/Assets/ReadFileBytes.h"
+#include "Engine/Source/Renderer/DeviceHandle.h"
+#include "Engine/Source/Renderer/UniformSet.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <unordered_set>
+
+namespace hv
+{
+namespace
+{
+enum class Kind
+{
+    Buffer,
+    Sampler,
+    Images,
+    None,
+};
+
+Kind KindOf(VkDescriptorType type)
+{
+    switch (type)
+    {
+    case VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER:
+        return Kind::Buffer;
+    case VK_DESCRIPTOR_TYPE_SAMPLER:
+        return Kind::Sampler;
+    case VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER:
+    case VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE:
+        return Kind::Images;
+    default:
+        return Kind::None;
+    }
+}
+
+// Whether descriptor-set index i of the image is pending for this entry. The
+// variant must hold what the type calls for (std::bad_variant_access otherwise).
+bool IsPending(const Descriptors::Binding& entry, uint32_t image, uint32_t index)
+{
+    switch (KindOf(entry.reflection.descriptorType))
+    {
+    case Kind::Buffer:
+        return std::get<UniformBuffer>(entry.uniform).IsPending(image, index);
+    case Kind::Sampler:
+        return std::get<UniformSampler>(entry.uniform).IsDirty(image);
+    case Kind::Images:
+        return std::get<UniformImage>(entry.uniform).IsDirty(image);
+    case Kind::None:
+        break;
+    }
+    return false;
+}
+
+[[noreturn]] void RejectArray(const Descriptors::Binding& entry, int setNumber)
+{
+    throw std::runtime_error(
+        "Binding \"" + entry.name + "\" (set " + std::to_string(setNumber) + ", binding " +
+        std::to_string(entry.reflection.binding) + ") is an array of " + std::to_string(entry.count) +
+        (KindOf(entry.reflection.descriptorType) == Kind::Buffer ? " uniform buffers" : " samplers") +
+        "; only single uniform buffers and samplers are supported");
+}
+
+void CreateResource(Descriptors::Binding& entry, int setNumber, Device& device)
+{
+    switch (KindOf(entry.reflection.descriptorType))
+    {
+    case Kind::Sampler:
+        if (entry.count != 1)
+            RejectArray(entry, setNumber);
+        entry.uniform.emplace<UniformSampler>().Create(device);
+        break;
+    case Kind::Images:
+        entry.uniform.emplace<UniformImage>().Create(entry.count, device.GetSwapchainImageCount(), device);
+        break;
+    case Kind::Buffer:
+        if (entry.count != 1)
+            RejectArray(entry, setNumber);
+        std::get<UniformBuffer>(entry.uniform)
+            .Create(entry.reflection.blockSize, static_cast<int32_t>(DescriptorSetsPerImage(setNumber)), device);
+        break;
+    case Kind::None:
+        break;
+    }
+}
+} // namespace
+
+// ---- set records ----------------------------------------------------------
+
+void Descriptors::SetDescriptors::ResetSets(size_t imageCount, uint32_t perImage)
+{
+    descriptorSets.assign(imageCount, std::vector<vk::DescriptorSet>(perImage));
+    // A set allocated again starts with every index free.
+    freeIndices.clear();
+    for (uint32_t i = perImage; i > 0; --i)
+        freeIndices.push_back(i - 1);
+}
+
+void Descriptors::SetDescriptors::Allocate(Device& device, int setNumber)
+{
+    const uint32_t perImage = DescriptorSetsPerImage(setNumber);
+    ResetSets(device.GetSwapchainImageCount(), perImage);
+    const std::vector<vk::DescriptorSetLayout> layouts(perImage, layout.Get());
+    for (std::vector<vk::DescriptorSet>& sets : descriptorSets)
+        sets = device.Get().allocateDescriptorSets(
+            vk::DescriptorSetAllocateInfo(device.GetDescriptorPool().Get(), layouts));
+}
+
+uint32_t Descriptors::SetDescriptors::AcquireIndex()
+{
+    if (freeIndices.empty())
+    {
+        const size_t held = descriptorSets.empty() ? 0 : descriptorSets.front().size();
+        throw std::runtime_error("Descriptor set " + std::to_string(description.setNumber) +
+                                 " has no free index left (all " + std::to_string(held) +
+                                 " descriptor sets per image are held by uniform sets)");
+    }
+    const uint32_t index = freeIndices.back();
+    freeIndices.pop_back();
+    return index;
+}
+
+void Descriptors::SetDescriptors::CollectWrites(std::vector<vk::WriteDescriptorSet>& writes, uint32_t imageIndex)
+{
+    std::vector<vk::DescriptorSet>& sets = descriptorSets.at(imageIndex);
+    for (auto& [number, entry] : bindings)
+    {
+        const Kind kind = KindOf(entry.reflection.descriptorType);
+        if (kind == Kind::None)
+            continue;
+        for (uint32_t i = 0; i < sets.size(); ++i)
+        {
+            if (!IsPending(entry, imageIndex, i))
+                continue;
+            vk::WriteDescriptorSet write(sets[i], entry.reflection.binding, 0, entry.count,
+                                         static_cast<vk::DescriptorType>(entry.reflection.descriptorType));
+            if (kind == Kind::Buffer)
+                std::get<UniformBuffer>(entry.uniform).WriteDescriptor(write, imageIndex, i);
+            else if (kind == Kind::Sampler)
+                std::get<UniformSampler>(entry.uniform).WriteDescriptor(write);
+            else
+                std::get<UniformImage>(entry.uniform).WriteDescriptor(write);
+            writes.push_back(write);
+        }
+    }
+}
+
+uint32_t Descriptors::SetDescriptors::CountPendingWrites() const
+{
+    uint32_t count = 0;
+    for (uint32_t image = 0; image < descriptorSets.size(); ++image)
+        for (const auto& [number, entry] : bindings)
+            for (uint32_t i = 0; i < descriptorSets[image].size(); ++i)
+                count += IsPending(entry, image, i) ? 1 : 0;
+    return count;
+}
+
+void Descriptors::SetDescriptors::WriteAll(Device& device)
+{
+    const uint32_t count = CountPendingWrites();
+    if (count == 0)
+        return;
+    std::vector<vk::WriteDescriptorSet> writes;
+    writes.reserve(count);
+    for (uint32_t image = 0; image < descriptorSets.size(); ++image)
+        CollectWrites(writes, image);
+    for (auto& [number, entry] : bindings)
+    {
+        switch (KindOf(entry.reflection.descriptorType))
+        {
+        case Kind::Buffer:
+            for (std::vector<bool>& bits : std::get<UniformBuffer>(entry.uniform).pending)
+                bits.assign(bits.size(), false);
+            break;
+        case Kind::Sampler:
+        case Kind::Images:
+        {
+            auto& resource = entry.uniform.index() == 1
+                                 ? static_cast<IGlobalUniformStructure&>(std::get<UniformSampler>(entry.uniform))
+                                 : static_cast<IGlobalUniformStructure&>(std::get<UniformImage>(entry.uniform));
+            resource.dirty.assign(resource.dirty.size(), false);
+            break;
+        }
+        case Kind::None:
+            break;
+        }
+    }
+    device.Get().updateDescriptorSets(writes, {});
+}
+
+void Descriptors::PipelineDescriptors::Create(Device& device,
+                                              std::array<DescriptorSetLayout, kDescriptorSetCount>& layouts,
+                                              std::array<SetLayoutInfo, kDescriptorSetCount>& descriptions)
+{
+    Link(&device);
+    for (int n = 0; n < kDescriptorSetCount; ++n)
+    {
+        sets[n].layout = std::move(layouts[n]);
+        sets[n].description = std::move(descriptions[n]);
+        if (!sets[n].description.layoutBindings.empty())
+            sets[n].Allocate(device, n);
+    }
+}
+
+// ---- the registry ---------------------------------------------------------
+
+Descriptors::Descriptors() = default;
+
+Descriptors::~Descriptors()
+{
+    // The global uniform set gives its index back to the global set, so it
+    // must go before the set record it points into.
+    globalUniformSet.reset();
+}
+
+void Descriptors::BuildGlobalSet()
+{
+    if (!globalUniformSet)
+        globalUniformSet = std::make_unique<UniformSet<Descriptors, 0>>();
+    if (!dirty)
+        return;
+    Device& device = *m_owner;
+
+    SetLayoutInfo merged;
+    merged.setNumber = 0;
+    std::unordered_set<uint32_t> kept;
+    for (const SetLayoutInfo& description : globalDescriptions)
+        for (size_t i = 0; i < description.layoutBindings.size(); ++i)
+            if (kept.insert(description.layoutBindings[i].binding).second)
+            {
+                merged.layoutBindings.push_back(description.layoutBindings[i]);
+                merged.reflectedBindings.push_back(description.reflectedBindings[i]);
+                merged.names.push_back(description.names[i]);
+                merged.blockSizes.push_back(description.blockSizes[i]);
+            }
+
+    globalSet.layout.Create(device, merged.layoutBindings);
+    globalSet.description = std::move(merged);
+    globalSet.Allocate(device, 0);
+
+    UniformSet<Descriptors, 0>& uniformSet = *globalUniformSet;
+    uniformSet.Link(&device);
+    uniformSet.set = &globalSet;
+    uniformSet.bindings.clear();
+    for (uint32_t number : {0u, 1u, 2u})
+        uniformSet.AddBinding(number);
+    uniformSet.AcquireIndex();
+
+    const uint32_t imageCount = static_cast<uint32_t>(globalSet.descriptorSets.size());
+    for (uint32_t image = 0; image < imageCount; ++image)
+        for (auto& [number, entry] : uniformSet.bindings)
+        {
+            switch (KindOf(entry->reflection.descriptorType))
+            {
+            case Kind::Buffer:
+                std::get<UniformBuffer>(entry->uniform).SetPending(image, uniformSet.index);
+                break;
+            case Kind::Sampler:
+                std::get<UniformSampler>(entry->uniform).dirty[image] = true;
+                break;
+            case Kind::Images:
+                std::get<UniformImage>(entry->uniform).dirty[image] = true;
+                break;
+            case Kind::None:
+                break;
+            }
+        }
+
+    device.Get().waitIdle();
+    dirty = false;
+}
+
+void Descriptors::BindGlobalSet(uint32_t imageIndex, vk::CommandBuffer commandBuffer, vk::PipelineLayout layout) const
+{
+    commandBuffer.bindDescriptorSets(vk::PipelineBindPoint::eGraphics, layout, 0,
+                                     globalSet.descriptorSets.at(imageIndex).at(globalUniformSet->index), {});
+}
+
+UniformImage& Descriptors::GetGlobalTextureArray()
+{
+    auto it = globalSet.bindings.find(2);
+    if (it == globalSet.bindings.end())
+        throw std::runtime_error("The global texture array (set 0, binding 2) does not exist: no shader declared it "
+                                 "before the global set was built");
+    return std::get<UniformImage>(it->second.uniform);
+}
+
+// ---- reflection into the model --------------------------------------------
+
+void MergeShaderReflection(ReflectedPipeline& pipeline, const ShaderReflection& shader, const std::string& shaderName)
+{
+    if (shader.stage == VK_SHADER_STAGE_VERTEX_BIT)
+    {
+        std::vector<ReflectedInput> inputs = shader.inputs;
+        std::stable_sort(inputs.begin(), inputs.end(),
+                         [](const ReflectedInput& a, const ReflectedInput& b) { return a.location < b.location; });
+        uint32_t offset = 0;
+        uint32_t instanceBinding = 1;
+        for (const ReflectedInput& input : inputs)
+        {
+            const vk::Format format = static_cast<vk::Format>(input.format);
+            if (input.name.find("i_") != std::string::npos)
+                pipeline.vertexAttributes.emplace_back(input.location, instanceBinding++, format, 0);
+            else
+            {
+                pipeline.vertexAttributes.emplace_back(input.location, 0, format, offset);
+                offset += 4 * input.componentCount;
+            }
+        }
+    }
+
+    for (const ReflectedBinding& binding : shader.bindings)
+    {
+        if (binding.set >= static_cast<uint32_t>(kDescriptorSetCount))
+            throw std::runtime_error("Shader \"" + shaderName + "\" declares descriptor set " +
+                                     std::to_string(binding.set) + " (\"" + binding.name +
+                                     "\"); only sets 0 to 3 exist");
+        Descriptors::SetLayoutInfo& description = pipeline.sets[binding.set];
+        auto found =
+            std::find_if(description.layoutBindings.begin(), description.layoutBindings.end(),
+                         [&](const vk::DescriptorSetLayoutBinding& b) { return b.binding == binding.binding; });
+        if (found != description.layoutBindings.end())
+        {
+            found->stageFlags |= static_cast<vk::ShaderStageFlagBits>(shader.stage);
+        }
+        else
+        {
+            description.layoutBindings.emplace_back(binding.binding,
+                                                    static_cast<vk::DescriptorType>(binding.descriptorType),
+                                                    binding.count, static_cast<vk::ShaderStageFlagBits>(shader.stage));
+            description.names.push_back(binding.name);
+            description.blockSizes.push_back(
+                binding.descriptorType == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER ? binding.blockSize : 0);
+            description.reflectedBindings.push_back(binding);
+        }
+        description.setNumber = static_cast<int32_t>(binding.set);
+    }
+}
+
+ReflectedPipeline ReflectPipelineShaders(const std::vector<std::string>& files)
+{
+    ReflectedPipeline pipeline;
+    for (const std::string& file : files)
+    {
+        const std::vector<uint8_t> bytes = ReadFileBytes(file);
+        MergeShaderReflection(pipeline, ReflectShader(bytes, file), file);
+    }
+    return pipeline;
+}
+
+void BuildPipelineDescriptors(Descriptors& descriptors, std::type_index type,
+                              std::array<DescriptorSetLayout, kDescriptorSetCount>& layouts,
+                              std::array<Descriptors::SetLayoutInfo, kDescriptorSetCount>& descriptions,
+                              std::vector<vk::VertexInputAttributeDescription>& vertexAttributes)
+{
+    Device& device = *descriptors.GetOwner();
+    Descriptors::PipelineDescriptors& record = descriptors.GetPipeline(type);
+
+    for (int n = 0; n < kDescriptorSetCount; ++n)
+    {
+        const Descriptors::SetLayoutInfo& description = descriptions[n];
+        if (n == 0 && !description.layoutBindings.empty())
+        {
+            descriptors.globalDescriptions.push_back(description);
+            descriptors.dirty = true;
+        }
+        auto& target = n == 0 ? descriptors.globalSet.bindings : record.sets[n].bindings;
+        for (size_t i = 0; i < description.layoutBindings.size(); ++i)
+        {
+            const uint32_t number = description.layoutBindings[i].binding;
+            if (target.contains(number))
+                continue;
+            Descriptors::Binding& entry = target[number];
+            entry.reflection = description.reflectedBindings[i];
+            entry.name = description.names[i];
+            entry.count = description.layoutBindings[i].descriptorCount;
+            try
+            {
+                CreateResource(entry, n, device);
+            }
+            catch (...)
+            {
+                target.erase(number);
+                throw;
+            }
+        }
+    }
+
+    record.Create(device, layouts, descriptions);
+    record.vertexAttributes = std::move(vertexAttributes);
+}
+
+void ReflectShaderBindings(Device& device, std::type_index type, const std::vector<std::string>& files)
+{
+    ReflectedPipeline reflected = ReflectPipelineShaders(files);
+    std::array<DescriptorSetLayout, kDescriptorSetCount> layouts;
+    for (int n = 0; n < kDescriptorSetCount; ++n)
+        layouts[n].Create(device, reflected.sets[n].layoutBindings);
+    BuildPipelineDescriptors(device.GetDescriptors(), type, layouts, reflected.sets, reflected.vertexAttributes);
+}
+} // namespace hv
