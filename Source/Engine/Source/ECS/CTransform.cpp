@@ -49,5 +49,8 @@ void CTransform::SetFromWorld(const TransformHandle& handle)
     m_position = glm::vec2(toReference * glm::vec3(m_position, 1.0f));
     m_scale = glm::mat2(toReference) * m_scale;
     m_dirty = true;
+    // Reading the rotation through the handle rebuilds the matrix with the new
+    // position and scale; the matrix is stale again once the rotation changes.
     m_rotation = handle.GetWorldRotation();
+    m_dirty = true;
 }
