@@ -162,7 +162,6 @@ struct DirectoryChangeSource::Worker
         {
             std::lock_guard lock(source.m_mutex);
             roots.assign(source.m_roots.begin(), source.m_roots.end());
-            ++source.m_overflows;
         }
         std::cerr << "DirectoryWatcher: the change queue overflowed, so changes below";
         for (const auto& root : roots)
@@ -175,14 +174,21 @@ struct DirectoryChangeSource::Worker
             std::cerr << "DirectoryWatcher: cannot reopen inotify: " << std::strerror(errno) << "\n";
             std::lock_guard lock(source.m_mutex);
             source.m_roots.clear();
+            ++source.m_overflows;
             return;
         }
         for (const auto& root : roots)
+        {
             if (!AddRoot(root))
             {
                 std::lock_guard lock(source.m_mutex);
                 source.m_roots.erase(root);
             }
+        }
+        // Counted once the watches are back, so that whoever sees the count can
+        // rely on changes being seen again.
+        std::lock_guard lock(source.m_mutex);
+        ++source.m_overflows;
     }
 
     void Emit(DirectoryChange::Kind kind, std::string path, std::string newPath = {})
