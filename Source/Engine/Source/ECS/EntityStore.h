@@ -15,7 +15,6 @@
 
 #include <cassert>
 #include <cstdint>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -66,7 +65,10 @@ class EntityStore
     Archetype* GetArchetype(uint32_t index) const { return archetypes[index]; }
 
     uint32_t nextIndex = 0;
-    std::deque<uint32_t> freeIndices;
+    // Used as a stack. A vector rather than a deque: a deque allocates and
+    // frees a block every few hundred pushes, which a batch of creations and
+    // destructions would pay for again every frame.
+    std::vector<uint32_t> freeIndices;
     std::vector<Archetype*> archetypes = std::vector<Archetype*>(1, nullptr);
     ArchetypeGraph* graph;
     std::vector<uint32_t> generations = std::vector<uint32_t>(1, 0);

@@ -15,9 +15,9 @@ std::vector<Space*>& GetSpaces()
     return *spaces;
 }
 
-std::deque<uint64_t>& GetFreeSpaceIds()
+std::vector<uint64_t>& GetFreeSpaceIds()
 {
-    static auto* ids = new std::deque<uint64_t>();
+    static auto* ids = new std::vector<uint64_t>();
     return *ids;
 }
 
@@ -32,7 +32,7 @@ namespace
 {
 uint64_t AcquireSpaceId()
 {
-    std::deque<uint64_t>& freeIds = Internal::GetFreeSpaceIds();
+    std::vector<uint64_t>& freeIds = Internal::GetFreeSpaceIds();
     if (!freeIds.empty())
     {
         const uint64_t id = freeIds.back();

@@ -15,7 +15,6 @@
 #include "Engine/Source/ECS/EntityStore.h"
 
 #include <cstdint>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -83,7 +82,7 @@ namespace Internal
 // The live spaces, in creation order (a destroyed space's slot takes the last).
 std::vector<Space*>& GetSpaces();
 // Ids of destroyed spaces, reused from the back.
-std::deque<uint64_t>& GetFreeSpaceIds();
+std::vector<uint64_t>& GetFreeSpaceIds();
 // The id the next space gets when none is free; queries size their lists by it.
 uint64_t& GetNextSpaceId();
 } // namespace Internal
