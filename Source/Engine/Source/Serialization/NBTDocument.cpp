@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <limits>
+#include <utility>
 
 namespace ImNBT
 {
@@ -53,7 +54,7 @@ const ListRecord& Document::ListOf(const Scope& scope) const
     return scope.named ? m_entries[scope.entryIndex].value.list : scope.list;
 }
 
-ListRecord& Document::ListOf(Scope& scope)
+ListRecord& Document::MutableListOf(Scope& scope)
 {
     return scope.named ? m_entries[scope.entryIndex].value.list : scope.list;
 }
@@ -78,7 +79,7 @@ bool Document::AcceptsListElement(std::string_view name, Tag tag)
 
 void Document::CommitListElement(Tag tag, std::int64_t position)
 {
-    ListRecord& list = ListOf(m_scopes.back());
+    ListRecord& list = MutableListOf(m_scopes.back());
     if (list.count == 0)
     {
         list.elementTag = tag;
@@ -264,7 +265,7 @@ bool Document::AddContainer(std::string_view name, Tag tag)
         if (!AcceptsListElement(name, tag))
             return false;
         Scope& parent = m_scopes.back();
-        ListRecord& list = ListOf(parent);
+        ListRecord& list = MutableListOf(parent);
         if (list.count == 0)
         {
             StackEntry& staging = m_staging.emplace_back();
@@ -326,7 +327,7 @@ void Document::CloseCompound()
 void Document::CloseList()
 {
     Scope& scope = m_scopes.back();
-    ListRecord& list = ListOf(scope);
+    ListRecord& list = MutableListOf(scope);
     if (scope.staging >= 0)
     {
         assert(scope.staging == static_cast<std::int64_t>(m_staging.size()) - 1);

@@ -213,7 +213,7 @@ class Document
     // Adds a number, array or string: a named entry in a compound, or the next
     // element in a list. `push` appends the value to its pool and returns its
     // position there; for a member, `store` puts it into the entry.
-    Internal::ListRecord& ListOf(Internal::Scope& scope);
+    Internal::ListRecord& MutableListOf(Internal::Scope& scope);
     // Appends a member to the innermost compound; false when the name is too
     // long. The value is set by the caller through the returned entry.
     Internal::NamedEntry* AddMember(std::string_view name, Tag tag);

@@ -189,7 +189,7 @@ CompoundEntryRange Reader::GetCompoundEntries() const
 std::int64_t Reader::TakeListElement(Tag tag)
 {
     Scope& scope = m_document.Scopes().back();
-    const ListRecord& list = std::as_const(m_document).ListOf(scope);
+    const ListRecord& list = m_document.ListOf(scope);
     // Past the last element nothing is found, so a loop that reads until a
     // read fails ends.
     if (list.elementTag != tag || scope.cursor < 0 || static_cast<std::uint32_t>(scope.cursor) >= list.count)

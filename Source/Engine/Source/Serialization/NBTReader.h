@@ -85,7 +85,7 @@ inline constexpr std::size_t MaxFileBytes = std::size_t{64} << 20;
 // as one byte in a file, so the file size cap alone would let a small gzip file
 // take gigabytes; numbers in lists cost about what they take in the file and are
 // not counted.
-inline constexpr std::size_t MaxParsedNodes = std::size_t{4} << 20;
+inline constexpr std::size_t MaxParsedNodes = std::size_t{1} << 20;
 
 class Reader
 {
