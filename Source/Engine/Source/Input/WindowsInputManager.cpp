@@ -98,9 +98,24 @@ int32_t WindowsInputManager::AddDevice(int32_t parameter, DeviceType type)
     }
     const int32_t id = s_deviceCursor;
     DeviceSlot& slot = slots[id];
-    if (type == DeviceType::Controller && !slot.OpenController(parameter, *stateSource))
-        throw std::runtime_error("Cannot open game controller at device index " + std::to_string(parameter) + ": " +
-                                 SDL_GetError());
+    if (type == DeviceType::Controller)
+    {
+        if (!slot.OpenController(parameter, *stateSource))
+            throw std::runtime_error("Cannot open game controller at device index " + std::to_string(parameter) + ": " +
+                                     SDL_GetError());
+        // SDL hands out the same controller again for a joystick already open;
+        // one pad must not become two devices.
+        for (const DeviceSlot& other : slots)
+        {
+            if (&other != &slot && other.inUse && other.type == DeviceType::Controller &&
+                other.instanceId == slot.instanceId)
+            {
+                slot.type = DeviceType::Controller;
+                slot.Release(*stateSource);
+                throw std::runtime_error("Controller " + std::to_string(other.instanceId) + " is already a device");
+            }
+        }
+    }
     slot.type = type;
     slot.inUse = true;
 
@@ -287,12 +302,14 @@ bool WindowsInputManager::HandleControllerAxis(const SDL_ControllerAxisEvent& ev
         return false;
     }
     rawInputs.assign(found->begin(), found->end());
-    const float converted = ConvertAxis(event.value);
-    ControllerState& state = controllerStates.at(id);
+    // The stored axes change only at the refresh, so that after it the previous
+    // value is the last frame's and an axis can be seen to cross a threshold.
+    // Until then the current value is the previous frame's, which is what a
+    // mapper compares each of this frame's axis events with.
+    const ControllerState& state = controllerStates.at(id);
     InputMapper* mapper = GetDevice(id);
     mapper->HandleRange(rawInputs, static_cast<double>(event.value));
-    mapper->HandleAnalog(rawInputs, converted, state.previousAxes[event.axis]);
-    state.currentAxes[event.axis] = converted;
+    mapper->HandleAnalog(rawInputs, ConvertAxis(event.value), state.currentAxes[event.axis]);
     FlushDeviceEvents();
     return false;
 }
