@@ -64,30 +64,22 @@ Archetype* ArchetypeGraph::FindOrCreate(ComponentSignature signature, std::vecto
     return created;
 }
 
-Archetype* ArchetypeGraph::WithComponent(Archetype* source, uint64_t id)
+Archetype* ArchetypeGraph::Transition(Archetype* source, uint64_t id, bool adding)
 {
-    if (Archetype* known = source->addEdges[id])
+    std::vector<Archetype*>& edges = adding ? source->addEdges : source->removeEdges;
+    if (Archetype* known = edges[id])
         return known;
     ComponentSignature signature = source->signature;
-    signature.words[id] = 1;
+    signature.words[id] = adding ? 1 : 0;
+    // Columns keep the order of the path that created the archetype.
     std::vector<uint64_t> ids = source->table.componentIds;
-    if (!source->signature.Has(id))
+    if (!adding)
+        std::erase(ids, id);
+    else if (!source->signature.Has(id))
         ids.push_back(id);
     Archetype* result = FindOrCreate(std::move(signature), std::move(ids));
-    source->addEdges[id] = result;
-    return result;
-}
-
-Archetype* ArchetypeGraph::WithoutComponent(Archetype* source, uint64_t id)
-{
-    if (Archetype* known = source->removeEdges[id])
-        return known;
-    ComponentSignature signature = source->signature;
-    signature.words[id] = 0;
-    std::vector<uint64_t> ids = source->table.componentIds;
-    std::erase(ids, id);
-    Archetype* result = FindOrCreate(std::move(signature), std::move(ids));
-    source->removeEdges[id] = result;
+    // Only the source's edge is stored; the result's way back is found when taken.
+    edges[id] = result;
     return result;
 }
 

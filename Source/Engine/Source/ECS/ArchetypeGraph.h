@@ -51,8 +51,8 @@ class ArchetypeGraph
     {
         return WithoutComponent(source, ComponentId<T>);
     }
-    Archetype* WithComponent(Archetype* source, uint64_t id);
-    Archetype* WithoutComponent(Archetype* source, uint64_t id);
+    Archetype* WithComponent(Archetype* source, uint64_t id) { return Transition(source, id, true); }
+    Archetype* WithoutComponent(Archetype* source, uint64_t id) { return Transition(source, id, false); }
 
     uint64_t GetSpaceId() const { return spaceId; }
     Space* GetSpace() const { return space; }
@@ -65,6 +65,9 @@ class ArchetypeGraph
     void EndWalk(const QueryInterface* query);
 
   private:
+    // The archetype of the source's set with type `id` added or taken out,
+    // through the source's edge once it is known.
+    Archetype* Transition(Archetype* source, uint64_t id, bool adding);
     // Finds or creates the archetype of `signature`, whose columns would be `ids`.
     Archetype* FindOrCreate(ComponentSignature signature, std::vector<uint64_t> ids);
 
