@@ -1,8 +1,10 @@
 #include "Engine/Input/FakeInputStateSource.h"
 #include "Engine/Input/VirtualController.h"
+#include "Engine/Source/Input/SceneInputListener.h"
 #include "Engine/Source/Input/WindowsInputManager.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -417,4 +419,154 @@ TEST_F(InputManagerTest, APadWithoutHapticsPrintsNothing)
     int32_t pad = Connect();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(manager->GetHaptic(pad), nullptr);
+}
+
+// Per-scene bindings
+
+namespace
+{
+struct Owner
+{
+    std::vector<Input::MappedInput> records;
+    std::vector<int32_t> cheatDevices;
+
+    void HandleInput(const Input::MappedInput& input) { records.push_back(input); }
+
+    static void OnCheatInput(void* listener, int32_t deviceId, Input::MappedInput input)
+    {
+        Owner* owner = SceneInputListener<Owner>::OwnerOf(listener);
+        if (input.HasAction("ACTION_Jump"))
+            owner->cheatDevices.push_back(deviceId);
+    }
+};
+
+size_t Count(const std::vector<Input::InputContext*>& stack, const Input::InputContext* context)
+{
+    return static_cast<size_t>(std::count(stack.begin(), stack.end(), context));
+}
+} // namespace
+
+class SceneInputListenerTest : public InputManagerTest
+{
+  protected:
+    const std::vector<Input::InputContext*>& Stack(int32_t id) { return manager->GetDevice(id)->GetContextStack(); }
+    size_t PlayCount(int32_t id) { return Count(Stack(id), Play()); }
+    const Input::InputContext* Play() const { return playContext; }
+    void SetUp() override
+    {
+        InputManagerTest::SetUp();
+        Input::InputMapper* mapper = manager->GetDevice(keyboard);
+        mapper->PushContext("Play");
+        playContext = mapper->GetContextStack().back();
+        mapper->PopContext();
+    }
+    SDL_Event Jump() { return KeyEvent(true, SDL_SCANCODE_A); }
+
+    const Input::InputContext* playContext = nullptr;
+    Owner owner;
+};
+
+TEST_F(SceneInputListenerTest, BindsEveryDeviceUntilDestroyed)
+{
+    int32_t pad = Connect();
+    auto listener = std::make_unique<SceneInputListener<Owner>>(&owner, "Play");
+    EXPECT_EQ(Stack(keyboard).back(), Play());
+    EXPECT_EQ(Stack(pad).back(), Play());
+    EXPECT_EQ(Stack(pad).size(), 2u) << "above the built-in context";
+
+    Frame({Jump()});
+    ASSERT_EQ(owner.records.size(), 2u) << "one record per device per frame";
+    EXPECT_TRUE(owner.records[0].HasAction("ACTION_Jump")) << "keyboard first: ascending device id";
+    EXPECT_FALSE(owner.records[1].HasAction("ACTION_Jump"));
+
+    pads.back()->SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    Frame();
+    ASSERT_TRUE(Mapped(pad).HasState("STATE_Held"));
+    listener.reset();
+    EXPECT_EQ(PlayCount(keyboard), 0u);
+    EXPECT_EQ(PlayCount(pad), 0u);
+    EXPECT_FALSE(Mapped(pad).HasState("STATE_Held")) << "removing the context clears the device's record";
+    owner.records.clear();
+    Frame({Jump()});
+    EXPECT_TRUE(owner.records.empty());
+}
+
+TEST_F(SceneInputListenerTest, TwoListenersOfOneContextStackIt)
+{
+    Owner upper;
+    auto lower = std::make_unique<SceneInputListener<Owner>>(&owner, "Play");
+    auto top = std::make_unique<SceneInputListener<Owner>>(&upper, "Play");
+    EXPECT_EQ(PlayCount(keyboard), 2u);
+    Frame({Jump()});
+    EXPECT_EQ(owner.records.size(), 1u);
+    EXPECT_EQ(upper.records.size(), 1u);
+    top.reset();
+    EXPECT_EQ(PlayCount(keyboard), 1u) << "one occurrence goes";
+    Frame();
+    EXPECT_EQ(owner.records.size(), 2u);
+    EXPECT_EQ(upper.records.size(), 1u);
+}
+
+TEST_F(SceneInputListenerTest, FollowsDevicesThatComeAndGo)
+{
+    SceneInputListener<Owner> listener(&owner, "Play", &Owner::OnCheatInput);
+    int32_t pad = Connect();
+    EXPECT_EQ(PlayCount(pad), 1u) << "bound when its connection is announced";
+    pads.back()->SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    Frame();
+    EXPECT_EQ(owner.cheatDevices, std::vector<int32_t>{pad}) << "the custom handler sees the device id";
+
+    pads.back()->Detach();
+    Frame();
+    EXPECT_EQ(disconnected, std::vector<int32_t>{pad});
+    int32_t again = Connect();
+    ASSERT_EQ(again, pad) << "the freed id is handed out again";
+    EXPECT_EQ(PlayCount(pad), 1u);
+    owner.cheatDevices.clear();
+    pads.back()->SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    Frame();
+    EXPECT_EQ(owner.cheatDevices, std::vector<int32_t>{pad}) << "bound again, once";
+}
+
+TEST_F(SceneInputListenerTest, ADeviceNotYetAnnouncedIsLeftAlone)
+{
+    auto listener = std::make_unique<SceneInputListener<Owner>>(&owner, "Play");
+    pads.push_back(std::make_unique<VirtualController>());
+    pads.back()->TakeArrival([&](SDL_Event& added) { manager->HandleEvent(added); });
+    int32_t pad = manager->FindControllerSlot(pads.back()->InstanceId());
+    int other = 0;
+    manager->GetDevice(pad)->GetMappedInputEvent().Subscribe([&](void*, int32_t, const Input::MappedInput&)
+                                                            { ++other; });
+
+    listener.reset();
+    EXPECT_EQ(Stack(pad).size(), 1u) << "the stack keeps its built-in context";
+    EXPECT_EQ(PlayCount(keyboard), 0u);
+    Frame();
+    EXPECT_EQ(other, 1) << "the device's other handlers stay";
+    EXPECT_EQ(PlayCount(pad), 0u) << "a destroyed listener binds nothing at the announcement";
+}
+
+TEST_F(SceneInputListenerTest, ADeviceBoundAtConstructionIsNotBoundAgainAtItsAnnouncement)
+{
+    pads.push_back(std::make_unique<VirtualController>());
+    pads.back()->TakeArrival([&](SDL_Event& added) { manager->HandleEvent(added); });
+    int32_t pad = manager->FindControllerSlot(pads.back()->InstanceId());
+    auto listener = std::make_unique<SceneInputListener<Owner>>(&owner, "Play");
+    Frame();
+    EXPECT_EQ(connected, std::vector<int32_t>{pad});
+    EXPECT_EQ(PlayCount(pad), 1u);
+    EXPECT_EQ(owner.records.size(), 2u) << "one handler per device";
+    listener.reset();
+    EXPECT_EQ(PlayCount(pad), 0u) << "nothing of the listener is left behind";
+}
+
+TEST_F(SceneInputListenerTest, AnUnknownContextFailsTheConstructionAndLeavesNothing)
+{
+    int32_t pad = Connect();
+    EXPECT_EQ(RuntimeErrorOf([&] { SceneInputListener<Owner> listener(&owner, "NoSuchContext"); }),
+              "Invalid input context pushed");
+    EXPECT_EQ(Stack(keyboard).size(), 1u);
+    EXPECT_EQ(Stack(pad).size(), 1u);
+    Frame();
+    EXPECT_TRUE(owner.records.empty());
 }
