@@ -21,6 +21,15 @@ constexpr uint64_t kEntityId = 0;
 const uint64_t kNameId = ComponentId<CName>;
 const uint64_t kTransformId = ComponentId<CTransform>;
 
+// "e3" and the like. Built by appending: g++ 12 at -O2 warns falsely
+// (-Wrestrict) on a literal plus a temporary string.
+std::string Label(const char* prefix, int i)
+{
+    std::string label = prefix;
+    label += std::to_string(i);
+    return label;
+}
+
 Archetype* ArchetypeOf(X::Space& space, X::Entity entity)
 {
     return space.GetEntityStore().GetArchetype(entity.index);
@@ -44,7 +53,7 @@ TEST(Archetype, GrowthRelocatesEveryRowThroughMoveHooksTypeByType)
     for (int i = 0; i < 8; ++i)
     {
         entities.push_back(space.CreateEntity());
-        space.AddComponent<CName>(entities.back(), "e" + std::to_string(i));
+        space.AddComponent<CName>(entities.back(), Label("e", i));
     }
     Archetype* names = ArchetypeOf(space, entities[0]);
     ASSERT_EQ(names->table.count, 8u);
@@ -59,10 +68,10 @@ TEST(Archetype, GrowthRelocatesEveryRowThroughMoveHooksTypeByType)
     for (const X::Entity& entity : entities) // the entity column comes first in the table
         expected.push_back({HookCall::Kind::Move, kEntityId, std::to_string(entity.index)});
     for (int i = 0; i < 8; ++i)
-        expected.push_back({HookCall::Kind::Move, kNameId, "e" + std::to_string(i)});
+        expected.push_back({HookCall::Kind::Move, kNameId, Label("e", i)});
     EXPECT_EQ(recorder.calls, expected);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(space.GetComponent<CName>(entities[i]).name, "e" + std::to_string(i));
+        EXPECT_EQ(space.GetComponent<CName>(entities[i]).name, Label("e", i));
     EXPECT_EQ(space.GetComponent<CName>(ninth).name, "e8");
 }
 
@@ -83,7 +92,7 @@ TEST(Archetype, SwapRemoveMovesTheLastRowIntoTheHole)
     for (int i = 0; i < 3; ++i)
     {
         e[i] = space.CreateEntity();
-        space.AddComponent<CName>(e[i], "n" + std::to_string(i));
+        space.AddComponent<CName>(e[i], Label("n", i));
     }
     Archetype* names = ArchetypeOf(space, e[0]);
     {
@@ -155,7 +164,7 @@ TEST(Archetype, RelocationNeverDestroysAndRemovalDestroysOnce)
     for (int i = 0; i < 20; ++i) // through growth and between archetypes
     {
         entities.push_back(space.CreateEntity());
-        space.AddComponent<CName>(entities.back(), "n" + std::to_string(i));
+        space.AddComponent<CName>(entities.back(), Label("n", i));
         space.AddComponent<CTransform>(entities.back());
     }
     EXPECT_GT(recorder.Count(HookCall::Kind::Move, kNameId), 0u);
