@@ -65,7 +65,8 @@ class DirectoryWatcher
     // Makes the path absolute, then AddWatch.
     void Watch(const std::filesystem::path& folder);
     // Watches the tree below an absolute folder; a folder already watched is left
-    // as it is. Outside Dispatch, returns once the watch is in place.
+    // as it is. Outside Dispatch, returns once the watch is in place, so it must
+    // not be called while holding a LockedEvent.
     void AddWatch(const std::filesystem::path& folder);
     bool IsWatching(const std::filesystem::path& folder) const;
 

@@ -342,7 +342,11 @@ void DirectoryChangeSource::Start()
         return;
     }
     m_worker = std::move(worker);
-    m_stopRequested = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopRequested = false;
+        m_running = true;
+    }
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -362,19 +366,22 @@ void DirectoryChangeSource::Stop()
     if (m_eventFd >= 0)
         close(m_eventFd);
     m_eventFd = -1;
-    std::lock_guard lock(m_mutex);
-    m_roots.clear();
-    m_requests.clear();
-    m_applied = m_requested;
-    m_appliedChanged.notify_all();
 }
 
 bool DirectoryChangeSource::AddWatch(const std::filesystem::path& folder, bool wait)
 {
-    if (!m_thread.joinable())
+    bool running = false;
+    {
+        std::lock_guard lock(m_mutex);
+        running = m_running;
+    }
+    if (!running)
+    {
+        Stop(); // joins a thread that has ended on its own
         Start();
+    }
     std::unique_lock lock(m_mutex);
-    if (!m_thread.joinable() || !m_roots.insert(folder.string()).second)
+    if (!m_running || !m_roots.insert(folder.string()).second)
         return false;
     const std::uint64_t id = ++m_requested;
     m_requests.emplace_back(id, folder.string());
@@ -399,6 +406,22 @@ std::uint64_t DirectoryChangeSource::GetOverflowCount() const
 
 void DirectoryChangeSource::Run()
 {
+    // However the thread ends, nobody may be left waiting for a watch it will
+    // never set, and no folder may look watched.
+    struct ReleaseWaiters
+    {
+        DirectoryChangeSource& source;
+        ~ReleaseWaiters()
+        {
+            std::lock_guard lock(source.m_mutex);
+            source.m_running = false;
+            source.m_roots.clear();
+            source.m_requests.clear();
+            source.m_applied = source.m_requested;
+            source.m_appliedChanged.notify_all();
+        }
+    } releaseWaiters{*this};
+
     Worker& worker = *m_worker;
     for (;;)
     {

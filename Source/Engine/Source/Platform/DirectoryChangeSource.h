@@ -22,8 +22,9 @@
 // the standard error stream and counted, and every watch is rebuilt from the
 // roots, so the trees stay watched.
 //
-// The handler runs without any lock of this class held, so it may take locks that
-// the thread calling AddWatch holds only when that caller does not wait.
+// The handler runs without any lock of this class held. It may take locks of its
+// own, but then a caller that holds such a lock must not wait in AddWatch: the
+// thread it waits for may be waiting for that lock.
 
 #include <condition_variable>
 #include <cstdint>
@@ -94,6 +95,7 @@ class DirectoryChangeSource
     std::uint64_t m_requested = 0;
     std::uint64_t m_applied = 0;
     bool m_stopRequested = false;
+    bool m_running = false; // the thread is running and takes requests
     std::condition_variable m_appliedChanged;
 
     std::unique_ptr<Worker> m_worker; // owned by the thread while it runs
