@@ -1,9 +1,16 @@
 #pragma once
-// Sound emitter. Declared here under its final name so that its component id in
-// Engine/Source/ECS/ComponentTypes.h is fixed from the start; the audio code
-// fills in its fields and behaviour. The store takes its size, move and destroy
-// hooks from the type itself, so it must stay movable and destructible.
+// Sound emitter component: an entity's own game object in the sound kit, so its
+// sounds can be told apart and stopped with it. Adding the component registers a
+// new game object; the store's relocation (move, then the emptied source's
+// destructor) carries the id to the new row without unregistering anything;
+// destroying the component, or its entity, stops the object's sounds and
+// unregisters it once.
 
-struct AudioEmitter
+#include "Engine/Source/AudioInterface/AudioObject.h"
+
+struct AudioEmitter : AudioObject
 {
+    AudioEmitter() : AudioObject(RegisterWithKit{}) {}
+    AudioEmitter(AudioEmitter&&) noexcept = default;
+    ~AudioEmitter() override { Release(); }
 };
