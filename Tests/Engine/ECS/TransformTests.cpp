@@ -1,13 +1,19 @@
+#include "Engine/Source/Assets/ComponentInfo.h"
 #include "Engine/Source/ECS/CHierarchy.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/ECS/Transform.h"
 #include "Engine/Source/ECS/TransformHandle.h"
+#include "Engine/Source/Serialization/NBTReader.h"
+#include "Engine/Source/Serialization/NBTWriter.h"
+#include "Support/TestSupport.h"
 #include "VectorNear.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -256,5 +262,107 @@ TEST(TransformHandle, CopyWorldPositionAndScaleKeepsTheRotation)
     EXPECT_TRUE(ECSTest::Near(scene.T(target).GetPosition(), 8.0f, 1.0f));
     EXPECT_TRUE(ECSTest::Near(scene.T(target).GetScale(), -3.0f, 2.0f));
     EXPECT_FLOAT_EQ(scene.T(target).GetRotation(), 0.4f);
+}
+} // namespace
+
+namespace
+{
+// Writes a root compound with the given floats (and an int "x" when asked) and
+// opens it for reading.
+class TransformRecord
+{
+  public:
+    TransformRecord(std::initializer_list<std::pair<const char*, float>> floats, bool intX = false)
+    {
+        ImNBT::Writer writer;
+        for (const auto& [name, value] : floats)
+            writer.WriteFloat(name, value);
+        if (intX)
+            writer.WriteInt("x", 99);
+        writer.EndAllScopes();
+        const std::string path = (m_folder / "entity.nbt").string();
+        EXPECT_TRUE(writer.SaveToFile(path));
+        EXPECT_TRUE(reader.OpenFile(path));
+    }
+
+    ImNBT::Reader reader;
+
+  private:
+    TestSupport::TempDir m_folder{"korvane-ecs-transform"};
+};
+
+TEST(CTransformRecord, NamesItsTwoVersions)
+{
+    const ComponentInfo& info = CTransform::GetComponentInfo();
+    EXPECT_EQ(&info, &CTransform::GetComponentInfo());
+    EXPECT_EQ(info.name, "CTransform");
+    EXPECT_EQ(info.readers.size(), 2u);
+    EXPECT_TRUE(info.writer);
+}
+
+TEST(CTransformRecord, VersionOneStoresLocalValuesAndVersionZeroWorldValues)
+{
+    Scene scene;
+    const X::Entity parent = scene.Node({2.0f, 0.0f}, kPi / 2);
+    const std::initializer_list<std::pair<const char*, float>> values = {
+        {"x", 5.0f}, {"y", 5.0f}, {"width", 2.0f}, {"height", 1.0f}, {"layer", 0.5f}, {"rotation", 0.25f}};
+
+    const X::Entity local = scene.Node({0.0f, 0.0f}, 0.0f, {1.0f, 1.0f}, parent);
+    TransformRecord localRecord(values);
+    CTransform::GetComponentInfo().readers[1](scene.space, local, localRecord.reader);
+    EXPECT_TRUE(ECSTest::Near(scene.T(local).GetPosition(), 5.0f, 5.0f));
+    EXPECT_TRUE(ECSTest::Near(scene.T(local).GetScale(), 2.0f, 1.0f));
+    EXPECT_EQ(scene.T(local).GetLayer(), 0.5f);
+    EXPECT_EQ(scene.T(local).GetRotation(), 0.25f);
+    EXPECT_TRUE(scene.T(local).IsDirty());
+
+    const X::Entity world = scene.Node({0.0f, 0.0f}, 0.0f, {1.0f, 1.0f}, parent);
+    TransformRecord worldRecord(values);
+    CTransform::GetComponentInfo().readers[0](scene.space, world, worldRecord.reader);
+    // (5, 5) in the world is (5, -3) under a parent at (2, 0) turned by pi/2.
+    EXPECT_TRUE(ECSTest::Near(scene.T(world).GetPosition(), 5.0f, -3.0f));
+    EXPECT_TRUE(ECSTest::Near(TransformHandle::Make(scene.space, world).GetWorldPosition(), 5.0f, 5.0f));
+    EXPECT_TRUE(ECSTest::Near(TransformHandle::Make(scene.space, world).GetWorldScale(), 2.0f, 1.0f));
+    EXPECT_EQ(scene.T(world).GetLayer(), 0.5f);
+    EXPECT_EQ(scene.T(world).GetRotation(), 0.25f);
+}
+
+TEST(CTransformRecord, MissingOrMistypedKeysKeepTheirValues)
+{
+    X::Space space;
+    const X::Entity entity = space.CreateEntity();
+    space.AddComponent<CTransform>(entity, glm::vec2(1.0f, 2.0f), glm::vec2(3.0f, 4.0f), 0.1f, 0.2f);
+    TransformRecord record({{"y", 7.0f}, {"height", 8.0f}}, true);
+    CTransform::ReadNBTLocal(space, entity, record.reader);
+    const CTransform& transform = space.GetComponent<CTransform>(entity);
+    EXPECT_EQ(transform.GetPosition(), glm::vec2(1.0f, 7.0f));
+    EXPECT_EQ(transform.GetScale(), glm::vec2(3.0f, 8.0f));
+    EXPECT_EQ(transform.GetLayer(), 0.1f);
+    EXPECT_EQ(transform.GetRotation(), 0.2f);
+}
+
+TEST(CTransformRecord, WriterOutputReadsBack)
+{
+    X::Space space;
+    const X::Entity source = space.CreateEntity();
+    space.AddComponent<CTransform>(source, glm::vec2(1.5f, -2.0f), glm::vec2(3.0f, 0.5f), 0.7f, 1.1f);
+    TestSupport::TempDir folder("korvane-ecs-transform");
+    const std::string path = (folder / "written.nbt").string();
+    {
+        ImNBT::Writer writer;
+        CTransform::GetComponentInfo().writer(space, source, writer);
+        writer.EndAllScopes();
+        ASSERT_TRUE(writer.SaveToFile(path));
+    }
+    ImNBT::Reader reader;
+    ASSERT_TRUE(reader.OpenFile(path));
+    const X::Entity target = space.CreateEntity();
+    space.AddComponent<CTransform>(target);
+    CTransform::ReadNBTLocal(space, target, reader);
+    const CTransform& read = space.GetComponent<CTransform>(target);
+    EXPECT_EQ(read.GetPosition(), glm::vec2(1.5f, -2.0f));
+    EXPECT_EQ(read.GetScale(), glm::vec2(3.0f, 0.5f));
+    EXPECT_EQ(read.GetLayer(), 0.7f);
+    EXPECT_EQ(read.GetRotation(), 1.1f);
 }
 } // namespace

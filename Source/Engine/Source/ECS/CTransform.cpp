@@ -1,6 +1,10 @@
 #include "Engine/Source/ECS/CTransform.h"
 
+#include "Engine/Source/Assets/ComponentInfo.h"
+#include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/ECS/TransformHandle.h"
+#include "Engine/Source/Serialization/NBTReader.h"
+#include "Engine/Source/Serialization/NBTWriter.h"
 
 #include <cmath>
 #include <glm/mat2x2.hpp>
@@ -53,4 +57,52 @@ void CTransform::SetFromWorld(const TransformHandle& handle)
     // position and scale; the matrix is stale again once the rotation changes.
     m_rotation = handle.GetWorldRotation();
     m_dirty = true;
+}
+
+const ComponentInfo& CTransform::GetComponentInfo()
+{
+    static const ComponentInfo info{
+        "CTransform", &CTransform::WriteNBT, {&CTransform::ReadNBT, &CTransform::ReadNBTLocal}};
+    return info;
+}
+
+void CTransform::WriteNBT(X::Space& space, X::Entity entity, ImNBT::Writer& writer)
+{
+    const CTransform& transform = space.GetComponent<CTransform>(entity);
+    writer.WriteFloat("x", transform.m_position.x);
+    writer.WriteFloat("y", transform.m_position.y);
+    writer.WriteFloat("width", transform.m_scale.x);
+    writer.WriteFloat("height", transform.m_scale.y);
+    writer.WriteFloat("rotation", transform.m_rotation);
+    writer.WriteFloat("layer", transform.m_layer);
+}
+
+namespace
+{
+// The pair read from two keys; a key that is absent keeps its current value.
+glm::vec2 ReadPair(ImNBT::Reader& reader, const char* first, const char* second, glm::vec2 current)
+{
+    return {reader.ReadFloat(first).value_or(current.x), reader.ReadFloat(second).value_or(current.y)};
+}
+} // namespace
+
+void CTransform::ReadNBT(X::Space& space, X::Entity entity, ImNBT::Reader& reader)
+{
+    TransformHandle handle = TransformHandle::Make(space, entity);
+    handle.SetWorldPosition(ReadPair(reader, "x", "y", handle.GetWorldPosition()));
+    handle.SetWorldScale(ReadPair(reader, "width", "height", handle.GetWorldScale()));
+    CTransform& transform = space.GetComponent<CTransform>(entity);
+    transform.m_layer = reader.ReadFloat("layer").value_or(transform.m_layer);
+    transform.m_rotation = reader.ReadFloat("rotation").value_or(transform.m_rotation);
+    transform.m_dirty = true;
+}
+
+void CTransform::ReadNBTLocal(X::Space& space, X::Entity entity, ImNBT::Reader& reader)
+{
+    CTransform& transform = space.GetComponent<CTransform>(entity);
+    transform.m_position = ReadPair(reader, "x", "y", transform.m_position);
+    transform.m_scale = ReadPair(reader, "width", "height", transform.m_scale);
+    transform.m_layer = reader.ReadFloat("layer").value_or(transform.m_layer);
+    transform.m_rotation = reader.ReadFloat("rotation").value_or(transform.m_rotation);
+    transform.m_dirty = true;
 }

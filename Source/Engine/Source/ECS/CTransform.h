@@ -8,10 +8,22 @@
 // World-space values, or values relative to another entity, go through a
 // TransformHandle, which composes the parent chain.
 
+#include "Engine/Source/ECS/Entity.h"
+
 #include <glm/mat3x3.hpp>
 #include <glm/vec2.hpp>
 
 class TransformHandle;
+struct ComponentInfo;
+namespace X
+{
+class Space;
+}
+namespace ImNBT
+{
+class Reader;
+class Writer;
+} // namespace ImNBT
 
 struct CTransform
 {
@@ -51,6 +63,15 @@ struct CTransform
     // when re-parenting): position and scale first, then the rotation read
     // through the handle with the new position and scale in place.
     void SetFromWorld(const TransformHandle& handle);
+
+    // Serialised entity data. The record is named "CTransform"; its compound
+    // holds the floats "x", "y", "width", "height", "layer" and "rotation".
+    // Version 0 holds world values, version 1 values in the parent's space. A
+    // key that is missing or not a float leaves that value as it was.
+    static const ComponentInfo& GetComponentInfo();
+    static void WriteNBT(X::Space& space, X::Entity entity, ImNBT::Writer& writer);
+    static void ReadNBT(X::Space& space, X::Entity entity, ImNBT::Reader& reader);
+    static void ReadNBTLocal(X::Space& space, X::Entity entity, ImNBT::Reader& reader);
 
   private:
     float m_layer;
