@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <stb/stb_image.h>
+#include <stb_image.h>
 #include <stdexcept>
 #include <utility>
 

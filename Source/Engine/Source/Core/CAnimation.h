@@ -21,7 +21,15 @@
 #include <cstdint>
 #include <functional>
 #include <glm/vec2.hpp>
+#include <memory>
 #include <string_view>
+
+class TextureAsset;
+class TextureWrapper;
+namespace AssetRegistry
+{
+class Package;
+}
 
 struct CAnimation
 {
@@ -60,6 +68,18 @@ struct CAnimation
 
     // Replaces the clip by the library's clip of that name for this clip's sheet.
     void LoadPreset(std::string_view name);
+    // The same for the sheet of `texture` while that asset is alive, else for this clip's sheet.
+    void LoadPreset(std::string_view name, const std::weak_ptr<TextureAsset>& texture);
+
+    // Sets the sprite sheet (CAnimationSpriteSheet.cpp): the texture's slot, the
+    // grid, the cell aspect (texture width / columns) / (height / rows) and
+    // spriteScale.x = that aspect. The named texture asset must exist
+    // (std::runtime_error naming it otherwise); columns and rows must be
+    // positive (std::invalid_argument).
+    void SetSpriteSheet(const TextureWrapper& texture, int32_t columns, int32_t rows);
+    void SetSpriteSheetByName(std::string_view textureName, int32_t columns, int32_t rows);
+    void SetSpriteSheetFromPackage(AssetRegistry::Package& package, std::string_view textureName, int32_t columns,
+                                   int32_t rows);
 
     // False when the frame count or the current frame is out of range.
     bool HasPlayableClip() const;
