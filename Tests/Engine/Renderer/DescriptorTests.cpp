@@ -13,7 +13,7 @@ namespace
 {
 std::string ShaderPath(const std::string& name)
 {
-    return std::string(KORVANE_TEST_SHADER_DIR) + "/" + name;
+    return std::string(KORVANE_RESOURCE_SHADER_DIR) + "/" + name;
 }
 
 struct RecordedWrite

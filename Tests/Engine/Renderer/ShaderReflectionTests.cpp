@@ -1,4 +1,4 @@
-// Reflection of glslc-compiled fixture shaders (Tests/Engine/Renderer/Shaders)
+// Reflection of glslc-compiled fixture shaders (Tests/Engine/Renderer/ResourceShaders)
 // into our own record.
 #include "Engine/Source/Assets/ReadFileBytes.h"
 #include "Engine/Source/Renderer/ShaderReflection.h"
@@ -11,7 +11,7 @@ namespace
 {
 std::string ShaderPath(const std::string& name)
 {
-    return std::string(KORVANE_TEST_SHADER_DIR) + "/" + name;
+    return std::string(KORVANE_RESOURCE_SHADER_DIR) + "/" + name;
 }
 
 hv::ShaderReflection Reflect(const std::string& name)
