@@ -3,8 +3,8 @@
 #include "Engine/Source/Input/SceneInputListener.h"
 #include "Engine/Source/Input/WindowsInputManager.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -336,9 +336,12 @@ TEST_F(InputManagerTest, QueriesByRawInputName)
     source->keys[SDL_SCANCODE_A] = 1;
     Frame();
     EXPECT_EQ(manager->IsInputPressed("DV_A", keyboard), std::optional<bool>(true));
-    EXPECT_EQ(manager->GetInputValue("dv_a", -1), std::optional<float>(1.0f));
-    EXPECT_EQ(manager->IsInputPressed("DV_PAD_A", -1), std::optional<bool>(false))
-        << "-1 examines only the lowest id: the keyboard, where button A's code names no key that is down";
+    // With -1 only the lowest id is examined (the keyboard, unless the process's
+    // device cursor has wrapped round). There a key test reads the raw input's
+    // code as a scancode and a pad test as a button number.
+    const bool keyboardFirst = keyboard < pad;
+    EXPECT_EQ(manager->GetInputValue("dv_a", -1), std::optional<float>(keyboardFirst ? 1.0f : 0.0f));
+    EXPECT_EQ(manager->IsInputPressed("DV_PAD_A", -1), std::optional<bool>(!keyboardFirst));
     EXPECT_EQ(manager->IsInputHeld("DV_PAD_A", pad), std::optional<bool>(true));
     EXPECT_EQ(manager->GetInputValue("DV_PAD_A", pad), std::optional<float>(1.0f));
     EXPECT_FALSE(manager->IsInputPressed("DV_NOWHERE", pad).has_value());
@@ -476,8 +479,9 @@ TEST_F(SceneInputListenerTest, BindsEveryDeviceUntilDestroyed)
 
     Frame({Jump()});
     ASSERT_EQ(owner.records.size(), 2u) << "one record per device per frame";
-    EXPECT_TRUE(owner.records[0].HasAction("ACTION_Jump")) << "keyboard first: ascending device id";
-    EXPECT_FALSE(owner.records[1].HasAction("ACTION_Jump"));
+    const size_t keyboardRecord = keyboard < pad ? 0 : 1; // records come in ascending device id
+    EXPECT_TRUE(owner.records[keyboardRecord].HasAction("ACTION_Jump"));
+    EXPECT_FALSE(owner.records[1 - keyboardRecord].HasAction("ACTION_Jump"));
 
     pads.back()->SetButton(SDL_CONTROLLER_BUTTON_A, true);
     Frame();
@@ -536,7 +540,7 @@ TEST_F(SceneInputListenerTest, ADeviceNotYetAnnouncedIsLeftAlone)
     int32_t pad = manager->FindControllerSlot(pads.back()->InstanceId());
     int other = 0;
     manager->GetDevice(pad)->GetMappedInputEvent().Subscribe([&](void*, int32_t, const Input::MappedInput&)
-                                                            { ++other; });
+                                                             { ++other; });
 
     listener.reset();
     EXPECT_EQ(Stack(pad).size(), 1u) << "the stack keeps its built-in context";
