@@ -279,3 +279,25 @@ TEST_F(GameInputFilesTest, AVirtualControllerDrivesTheMenusFromConnectionToDisco
     listener.reset();
     EXPECT_EQ(s_manager->GetDevice(s_manager->GetKeyboardDeviceId())->GetContextStack().size(), 1u);
 }
+
+TEST_F(GameInputFilesTest, AMissingFileIsAnError)
+{
+    auto missing = std::make_shared<AssetRegistry::Asset>("Assets/InputSystemData/InputContexts/NoSuchContext.ctx");
+    for (const std::function<void()>& load :
+         std::initializer_list<std::function<void()>>{
+             [&] { Input::InputContext context(missing); },
+             [] { Input::InputContext context(std::weak_ptr<AssetRegistry::Asset>{}); },
+             [&] { InputPlatformMapper keys(missing); },
+         })
+    {
+        try
+        {
+            load();
+            ADD_FAILURE() << "loaded a file that is not there";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), "Input file read is null!");
+        }
+    }
+}
