@@ -65,6 +65,8 @@ template <typename T> uint64_t RegisterComponentType()
     static_assert(std::is_destructible_v<T>, "component types must be destructible");
     static_assert(std::is_trivially_copyable_v<T> || std::is_move_constructible_v<T>,
                   "component types must be movable: storage relocates them");
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                  "columns are plain heap arrays; over-aligned component types are not supported");
     DestroyHook destroy = std::is_trivially_destructible_v<T> ? &NoOp : &DestroyComponent<T>;
     return RegisterComponentType(ComponentId<T>, destroy, &MoveComponent<T>, sizeof(T));
 }
