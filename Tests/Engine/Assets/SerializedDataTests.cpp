@@ -3,10 +3,12 @@
 #include "Engine/Source/Assets/CSerializedData.h"
 #include "Engine/Source/Assets/NBTAsset.h"
 #include "Engine/Source/Core/Scene.h"
+#include "Engine/Source/ECS/CHierarchy.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/Serialization/NBTReader.h"
 
+#include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
 
 namespace
@@ -185,4 +187,49 @@ TEST_F(SerializedDataTest, TheStoreRelocatesAndDestroysTheComponentWithWhatItOwn
     EXPECT_FALSE(source.GetFile());
     EXPECT_TRUE(source.GetComponents().empty());
     EXPECT_STREQ(target.GetName(), "Logo");
+}
+
+TEST_F(SerializedDataTest, TransformRecordsHoldWorldValuesInVersionZeroAndLocalValuesInVersionOne)
+{
+    // A parent at (10, 0) turned by a quarter: the world point (10, 1) is (1, 0)
+    // in its space, and a world scale (2, 3) is (3, -2) there.
+    const X::Entity parent = space.CreateEntity();
+    space.AddComponent<CTransform>(parent, glm::vec2{10.0f, 0.0f}, glm::vec2{1.0f, 1.0f}, 0.0f, glm::half_pi<float>());
+    space.AddComponent<CHierarchy>(parent, space, parent);
+
+    const struct
+    {
+        const char* entity;
+        glm::vec2 position;
+        glm::vec2 scale;
+    } cases[] = {
+        {"WorldChild", {1.0f, 0.0f}, {3.0f, -2.0f}},
+        {"LocalChild", {10.0f, 1.0f}, {2.0f, 3.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        const X::Entity child = space.CreateEntity();
+        space.AddComponent<CTransform>(child);
+        space.AddComponent<CHierarchy>(child, space, child, parent);
+        space.AddComponent<CSerializedData>(child, c.entity, space, child, "TransformScene");
+        space.GetComponent<CSerializedData>(child).Read<CTransform>();
+
+        const CTransform& transform = space.GetComponent<CTransform>(child);
+        EXPECT_NEAR(transform.GetPosition().x, c.position.x, 1e-5f) << c.entity;
+        EXPECT_NEAR(transform.GetPosition().y, c.position.y, 1e-5f) << c.entity;
+        EXPECT_NEAR(transform.GetScale().x, c.scale.x, 1e-5f) << c.entity;
+        EXPECT_NEAR(transform.GetScale().y, c.scale.y, 1e-5f) << c.entity;
+        EXPECT_FLOAT_EQ(transform.GetLayer(), 4.0f) << c.entity;
+        EXPECT_FLOAT_EQ(transform.GetRotation(), 0.5f) << c.entity;
+        EXPECT_TRUE(transform.IsDirty()) << c.entity;
+    }
+
+    // Without a file nothing changes but the list of records read.
+    const X::Entity lonely = space.CreateEntity();
+    space.AddComponent<CTransform>(lonely, glm::vec2{5.0f, 6.0f});
+    space.AddComponent<CSerializedData>(lonely, "NoFileForThis", space, lonely, "TransformScene");
+    space.GetComponent<CSerializedData>(lonely).Read<CTransform>();
+    EXPECT_EQ(space.GetComponent<CTransform>(lonely).GetPosition(), (glm::vec2{5.0f, 6.0f}));
+    EXPECT_EQ(space.GetComponent<CSerializedData>(lonely).GetComponents(),
+              std::vector<const ComponentInfo*>{&CTransform::GetComponentInfo()});
 }
