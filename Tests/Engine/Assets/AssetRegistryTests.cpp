@@ -202,18 +202,19 @@ TEST_F(RegistryTest, ShutdownWritesNothingWhenNothingChanged)
 
 TEST_F(RegistryTest, WriteBackKeepsOptionalMarksCommentsAndEntriesItDoesNotKnow)
 {
-    UseRegistry("; Packages of the test tree\r\n"
-                "[Textures]\r\n"
-                "Asset:Hero = Assets/Textures/Hero.png?\r\n"
-                "Asset:Extra = Assets/Config/Extra.ini?\r\n"
-                "Asset:Plain = Assets/plain.txt\r\n"
-                "Textur:Typo = Assets/typo.png\r\n"
-                "this line is not INI\r\n"
-                "\r\n"
-                "; the levels\r\n"
-                "[Levels]\r\n"
-                "Asset:Levels = Assets/Game/Levels\r\n"
-                "SubPackage:Sub = Linked\r\n");
+    const std::string original = "; Packages of the test tree\r\n"
+                                 "[Textures]\r\n"
+                                 "Asset:Hero = Assets/Textures/Hero.png?\r\n"
+                                 "Asset:Extra = Assets/Config/Extra.ini?\r\n"
+                                 "Asset:Plain = Assets/plain.txt\r\n"
+                                 "Textur:Typo = Assets/typo.png\r\n"
+                                 "this line is not INI\r\n"
+                                 "\r\n"
+                                 "; the levels\r\n"
+                                 "[Levels]\r\n"
+                                 "Asset:Levels = Assets/Game/Levels\r\n"
+                                 "SubPackage:Sub = Linked\r\n";
+    UseRegistry(original);
     testing::internal::CaptureStdout();
     AssetRegistry::GetAsset<DirectoryAsset>("Textures:Hero");
     testing::internal::GetCapturedStdout();
@@ -223,21 +224,9 @@ TEST_F(RegistryTest, WriteBackKeepsOptionalMarksCommentsAndEntriesItDoesNotKnow)
     levels->AddAsset(AssetRegistry::MakeAsset("SaveData/Levels/Mine.lvl"), "Mine");
     ASSERT_TRUE(AssetRegistry::Save());
 
-    EXPECT_EQ(RegistryText(), "; Packages of the test tree\r\n"
-                              "[Textures]\r\n"
-                              "Asset:Hero = Assets/Textures/Hero.png?\r\n"
-                              "Asset:Extra = Assets/Config/Extra.ini?\r\n"
-                              "Asset:Plain = Assets/plain.txt\r\n"
-                              "Textur:Typo = Assets/typo.png\r\n"
-                              "this line is not INI\r\n"
-                              "\r\n"
-                              "; the levels\r\n"
-                              "[Levels]\r\n"
-                              "Asset:Levels = Assets/Game/Levels\r\n"
-                              "SubPackage:Sub = Linked\r\n"
-                              "\r\n"
-                              "[UserLevels]\r\n"
-                              "Asset:Mine = SaveData/Levels/Mine.lvl");
+    // Every line stays as it was (the promoted asset keeps its '?'); the new
+    // package is appended.
+    EXPECT_EQ(RegistryText(), original + "\r\n[UserLevels]\r\nAsset:Mine = SaveData/Levels/Mine.lvl");
 }
 
 TEST_F(RegistryTest, ARegistryWithoutSectionsIsReadAgainOnEveryLookupAndAfterShutdown)
