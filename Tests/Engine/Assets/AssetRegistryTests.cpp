@@ -60,6 +60,7 @@ TEST_F(RegistryTest, FullNamesSplitAtTheLastColonAndPackagePathsAtEveryColon)
                 "SubPackage:B = PackB\n"
                 "[PackB]\n"
                 "SubPackage:C = PackC\n"
+                "Asset:InB = Assets/InB.png\n"
                 "[PackC]\n"
                 "Asset:Hero = Assets/Deep/Hero.png\n"
                 "[ ]\n"
@@ -78,6 +79,7 @@ TEST_F(RegistryTest, FullNamesSplitAtTheLastColonAndPackagePathsAtEveryColon)
         {"Textures:Nope:Hero", std::nullopt},
         {"A:B::C:Hero", std::nullopt},
         {"A:B:C:", std::nullopt},
+        {"A:B::InB", "Assets/InB.png"}, // the sub-package path "B:" resolves to B
         {"UITextures:Button", "Assets/UI/Button.png"},
     };
     for (const auto& c : cases)
