@@ -110,22 +110,29 @@ class Renderer
     const std::vector<vk::Fence>& GetImageFences() const noexcept { return m_imageFences; }
     FT_Library GetFontLibrary() const noexcept { return m_fontLibrary; }
 
+    // What one context adds to the frame's submission.
+    struct ContextSubmission
+    {
+        const vk::Semaphore* frameStart = nullptr;
+        const vk::Semaphore* frameEnd = nullptr;
+        std::vector<vk::SubmitInfo> records;
+    };
+
     // The frame's submit chain: lead-in record (acquire -> frame command
     // buffer -> first context's start), each context's own records, and
     // between contexts a record without command buffers that waits on one
     // context's end and signals the next one's start; the last record signals
-    // render-finished.
+    // render-finished. The records point into the arguments.
     static std::vector<vk::SubmitInfo> BuildSubmitList(const vk::Semaphore& imageAvailable,
                                                        const vk::Semaphore& renderFinished,
                                                        const vk::CommandBuffer& frameCommandBuffer,
-                                                       const std::vector<IRenderingContext*>& contexts,
-                                                       int32_t frameIndex);
+                                                       const std::vector<ContextSubmission>& contexts);
 
   private:
     void DestroyDeviceObjects() noexcept;
     void RecordFrameCommands(vk::CommandBuffer commandBuffer);
-    void ConsumeAcquireSemaphore() noexcept;
-    void RecoverFrameSync() noexcept;
+    void ConsumeAcquireSemaphore();
+    void RecoverFromFailedFrame(bool fenceReset) noexcept;
 
     Instance m_instance;
     PhysicalDevice m_physicalDevice;
@@ -147,5 +154,9 @@ class Renderer
     std::vector<std::pair<const std::type_info*, IRenderingContext*>> m_renderingContexts;
     FT_Library m_fontLibrary = nullptr;
     bool m_initialised = false;
+    bool m_sharedMeshesCreated = false;
+    // The swapchain must be rebuilt before the next acquire: a failed frame
+    // left an image acquired, or a rebuild was put off by a quit request.
+    bool m_swapchainStale = false;
 };
 } // namespace hv

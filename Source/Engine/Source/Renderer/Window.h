@@ -97,8 +97,10 @@ class Window
     // the last display; nothing when there is no display at all.
     static std::optional<DisplayBounds> FindDisplayContaining(const std::vector<DisplayBounds>& displays, int32_t x,
                                                               int32_t y);
-    // The entries of an earlier file, without the current display's entry.
-    static std::vector<WindowPlacement> ReadOtherPlacements(ImNBT::Reader& reader, const DisplayBounds& current);
+    // The entries of an earlier file that have "DisplayBounds", in file order,
+    // without the current display's; a missing "Position" reads as (0, 0).
+    static std::vector<WindowPlacement> ReadOtherPlacements(ImNBT::Reader& reader,
+                                                            const std::optional<DisplayBounds>& current);
     // Writes the whole document and saves it gzip-compressed.
     static bool WriteSettings(const std::string& path, const std::vector<WindowPlacement>& placements,
                               WindowSize resolution);

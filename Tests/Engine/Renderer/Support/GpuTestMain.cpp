@@ -4,7 +4,9 @@
 
 #include "Engine/Renderer/Support/GpuTest.h"
 
+#include <X11/Xlib.h>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 
 int main(int argc, char** argv)
@@ -16,6 +18,10 @@ int main(int argc, char** argv)
     for (const char* library : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"})
         dlopen(library, RTLD_LAZY | RTLD_NODELETE);
     GpuTest::InstallValidationCapture();
+    // Xvfb resets itself whenever its last client disconnects, and a window
+    // opened during the reset falls back to SDL's offscreen driver; tests open
+    // and close windows one after another, so hold one connection throughout.
+    Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
 
     std::string problem = GpuTest::ProbeValidationLayer();
     if (!problem.empty())
@@ -31,6 +37,8 @@ int main(int argc, char** argv)
     int result = RUN_ALL_TESTS();
 
     GpuTest::ReleaseValidationProbe();
+    if (display)
+        XCloseDisplay(display);
     std::string stray = GpuTest::TakeValidationMessages();
     if (!stray.empty())
     {
