@@ -57,6 +57,18 @@ bool IsContainedRelativePath(const std::filesystem::path& path)
     return true;
 }
 
+// Built by appending: g++ 12 raises a false -Wrestrict on "'" + string + "'"
+// once it is inlined at -O2.
+std::string Quoted(std::string_view name)
+{
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted.push_back('\'');
+    quoted.append(name);
+    quoted.push_back('\'');
+    return quoted;
+}
+
 struct Parser
 {
     ImNBT::Reader reader;
@@ -77,14 +89,14 @@ struct Parser
         if (!tag)
             return true;
         if (*tag != ImNBT::Tag::List || !reader.BeginList(name))
-            return Fail("'" + std::string(name) + "' is not a list");
+            return Fail(Quoted(name) + " is not a list");
         const int32_t count = reader.GetListSize();
         bool ok = true;
         for (int32_t i = 0; i < count && ok; ++i)
         {
             if (!reader.BeginCompound(""))
             {
-                ok = Fail("'" + std::string(name) + "' entry " + std::to_string(i) + " is not a compound");
+                ok = Fail(Quoted(name) + " entry " + std::to_string(i) + " is not a compound");
                 break;
             }
             ok = visit(i);
