@@ -66,173 +66,172 @@ std::size_t MinimumPayload(Tag tag)
     return 0;
 }
 
+// Each step takes the read position and returns the position after what it
+// read, or null when the bytes end first or hold something malformed. Keeping
+// the position in a register rather than in the object matters: it is updated
+// several times per member.
 class BinaryParser
 {
   public:
-    BinaryParser(Document& document, std::span<const std::uint8_t> bytes) : m_document(document), m_bytes(bytes) {}
+    BinaryParser(Document& document, std::span<const std::uint8_t> bytes)
+        : m_document(document), m_begin(bytes.data()), m_end(bytes.data() + bytes.size())
+    {
+    }
 
     bool ParseRoot()
     {
-        std::uint8_t tag = 0;
+        const std::uint8_t* at = m_begin;
         std::string_view name;
-        if (!Read(tag) || tag != static_cast<std::uint8_t>(Tag::Compound) || !ReadName(name))
+        if (m_end - at < 1 || *at != static_cast<std::uint8_t>(Tag::Compound) || !(at = ReadName(at + 1, name)))
             return false;
         m_document.BeginRoot(name);
-        return ParseMembers();
+        return ParseMembers(at) != nullptr;
     }
 
   private:
-    std::size_t Remaining() const { return m_bytes.size() - m_position; }
+    std::size_t Remaining(const std::uint8_t* at) const { return static_cast<std::size_t>(m_end - at); }
 
-    template <typename T> bool Read(T& value)
+    template <typename T> const std::uint8_t* Read(const std::uint8_t* at, T& value) const
     {
-        if (Remaining() < sizeof(T))
-            return false;
-        value = FromBigEndian<T>(m_bytes.data() + m_position);
-        m_position += sizeof(T);
-        return true;
+        if (Remaining(at) < sizeof(T))
+            return nullptr;
+        value = FromBigEndian<T>(at);
+        return at + sizeof(T);
     }
 
-    bool ReadBytes(std::size_t count, std::string_view& view)
-    {
-        if (Remaining() < count)
-            return false;
-        view = std::string_view(reinterpret_cast<const char*>(m_bytes.data() + m_position), count);
-        m_position += count;
-        return true;
-    }
-
-    bool ReadName(std::string_view& name)
+    // A 16-bit length and that many bytes: a name or a string.
+    const std::uint8_t* ReadName(const std::uint8_t* at, std::string_view& name) const
     {
         std::uint16_t length = 0;
-        return Read(length) && ReadBytes(length, name);
+        if (!(at = Read(at, length)) || Remaining(at) < length)
+            return nullptr;
+        name = std::string_view(reinterpret_cast<const char*>(at), length);
+        return at + length;
     }
 
     bool CountNode() { return ++m_nodes <= MaxParsedNodes; }
 
     // Members of the innermost compound up to its End tag.
-    bool ParseMembers()
+    const std::uint8_t* ParseMembers(const std::uint8_t* at)
     {
         for (;;)
         {
-            std::uint8_t tag = 0;
-            if (!Read(tag))
-                return false;
+            if (at == m_end)
+                return nullptr;
+            std::uint8_t tag = *at++;
             if (tag == static_cast<std::uint8_t>(Tag::End))
-                return true;
+                return at;
             std::string_view name;
-            if (tag > static_cast<std::uint8_t>(Tag::LongArray) || !ReadName(name) || !CountNode() ||
-                !ParsePayload(static_cast<Tag>(tag), name))
-                return false;
+            if (tag > static_cast<std::uint8_t>(Tag::LongArray) || !(at = ReadName(at, name)) || !CountNode())
+                return nullptr;
+            if (!(at = ParsePayload(at, static_cast<Tag>(tag), name)))
+                return nullptr;
         }
     }
 
-    template <typename T> bool ParseNumber(std::string_view name)
+    template <typename T> const std::uint8_t* ParseNumber(const std::uint8_t* at, std::string_view name)
     {
         T value;
-        if (!Read(value))
-            return false;
+        if (!(at = Read(at, value)))
+            return nullptr;
         m_document.AddValue(name, value);
-        return true;
+        return at;
     }
 
-    template <typename T> bool ParseArray(std::string_view name, std::vector<T>& scratch)
+    template <typename T>
+    const std::uint8_t* ParseArray(const std::uint8_t* at, std::string_view name, std::vector<T>& scratch)
     {
         std::int32_t length = 0;
-        if (!Read(length) || length < 0 || Remaining() / sizeof(T) < static_cast<std::size_t>(length))
-            return false;
-        const std::uint8_t* data = m_bytes.data() + m_position;
+        if (!(at = Read(at, length)) || length < 0 || Remaining(at) / sizeof(T) < static_cast<std::size_t>(length))
+            return nullptr;
         scratch.resize(static_cast<std::size_t>(length));
         for (std::size_t i = 0; i < scratch.size(); ++i)
-            scratch[i] = FromBigEndian<T>(data + i * sizeof(T));
-        m_position += scratch.size() * sizeof(T);
+            scratch[i] = FromBigEndian<T>(at + i * sizeof(T));
         m_document.AddValue(name, std::span<const T>(scratch));
-        return true;
+        return at + scratch.size() * sizeof(T);
     }
 
-    bool ParsePayload(Tag tag, std::string_view name)
+    const std::uint8_t* ParsePayload(const std::uint8_t* at, Tag tag, std::string_view name)
     {
         switch (tag)
         {
         case Tag::End:
-            return true;
+            return at;
         case Tag::Byte:
-            return ParseNumber<std::int8_t>(name);
+            return ParseNumber<std::int8_t>(at, name);
         case Tag::Short:
-            return ParseNumber<std::int16_t>(name);
+            return ParseNumber<std::int16_t>(at, name);
         case Tag::Int:
-            return ParseNumber<std::int32_t>(name);
+            return ParseNumber<std::int32_t>(at, name);
         case Tag::Long:
-            return ParseNumber<std::int64_t>(name);
+            return ParseNumber<std::int64_t>(at, name);
         case Tag::Float:
-            return ParseNumber<float>(name);
+            return ParseNumber<float>(at, name);
         case Tag::Double:
-            return ParseNumber<double>(name);
+            return ParseNumber<double>(at, name);
         case Tag::ByteArray:
         {
             std::int32_t length = 0;
-            std::string_view contents;
-            if (!Read(length) || length < 0 || !ReadBytes(static_cast<std::size_t>(length), contents))
-                return false;
-            m_document.AddValue(name,
-                                std::span(reinterpret_cast<const std::int8_t*>(contents.data()), contents.size()));
-            return true;
+            if (!(at = Read(at, length)) || length < 0 || Remaining(at) < static_cast<std::size_t>(length))
+                return nullptr;
+            m_document.AddValue(name, std::span(reinterpret_cast<const std::int8_t*>(at), length));
+            return at + length;
         }
         case Tag::String:
         {
             std::string_view contents;
-            if (!ReadName(contents))
-                return false;
+            if (!(at = ReadName(at, contents)))
+                return nullptr;
             m_document.AddValue(name, contents);
-            return true;
+            return at;
         }
         case Tag::List:
-            return ParseList(name);
+            return ParseList(at, name);
         case Tag::Compound:
-            if (!m_document.AddValue(name, CompoundValue{}) || !ParseMembers())
-                return false;
+            if (!m_document.AddValue(name, CompoundValue{}) || !(at = ParseMembers(at)))
+                return nullptr;
             m_document.EndCompound();
-            return true;
+            return at;
         case Tag::IntArray:
-            return ParseArray(name, m_intScratch);
+            return ParseArray(at, name, m_intScratch);
         case Tag::LongArray:
-            return ParseArray(name, m_longScratch);
+            return ParseArray(at, name, m_longScratch);
         }
-        return false;
+        return nullptr;
     }
 
-    bool ParseList(std::string_view name)
+    const std::uint8_t* ParseList(const std::uint8_t* at, std::string_view name)
     {
         std::uint8_t elementTag = 0;
         std::int32_t count = 0;
-        if (!m_document.AddValue(name, ListValue{}) || !Read(elementTag) || !Read(count))
-            return false;
+        if (!m_document.AddValue(name, ListValue{}) || !(at = Read(at, elementTag)) || !(at = Read(at, count)))
+            return nullptr;
         if (elementTag > static_cast<std::uint8_t>(Tag::LongArray))
-            return false;
+            return nullptr;
         Tag tag = static_cast<Tag>(elementTag);
         // A list of End tags has no payloads to read, however long it claims to be.
         if (count > 0 && tag != Tag::End)
         {
-            if (Remaining() / MinimumPayload(tag) < static_cast<std::size_t>(count))
-                return false;
+            if (Remaining(at) / MinimumPayload(tag) < static_cast<std::size_t>(count))
+                return nullptr;
             for (std::int32_t i = 0; i < count; ++i)
             {
                 if (IsNode(tag) && !CountNode())
-                    return false;
-                if (!ParsePayload(tag, {}))
-                    return false;
+                    return nullptr;
+                if (!(at = ParsePayload(at, tag, {})))
+                    return nullptr;
             }
         }
         m_document.EndList();
-        return true;
+        return at;
     }
 
     // Arrays, strings and containers cost far more in memory than in a file.
     static bool IsNode(Tag tag) { return tag >= Tag::ByteArray; }
 
     Document& m_document;
-    std::span<const std::uint8_t> m_bytes;
-    std::size_t m_position = 0;
+    const std::uint8_t* m_begin;
+    const std::uint8_t* m_end;
     std::size_t m_nodes = 0;
     std::vector<std::int32_t> m_intScratch;
     std::vector<std::int64_t> m_longScratch;
@@ -413,6 +412,9 @@ class BinarySerializer
 
 bool ParseBinary(Document& document, std::span<const std::uint8_t> bytes)
 {
+    if (bytes.empty() || bytes[0] != static_cast<std::uint8_t>(Tag::Compound))
+        return false;
+    document.ReserveForFile(bytes.size());
     return BinaryParser(document, bytes).ParseRoot();
 }
 

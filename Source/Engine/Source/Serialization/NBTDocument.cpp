@@ -28,11 +28,7 @@ void Document::BeginRoot(std::string_view name)
     m_names.append(name);
     root.value.compound = NewCompound();
     m_entries.push_back(root);
-    Scope scope;
-    scope.named = true;
-    scope.tag = Tag::Compound;
-    scope.entryIndex = 0;
-    PushScope(scope);
+    PushScope(Tag::Compound, 0, root.value.compound);
 }
 
 std::string_view Document::EntryName(std::int64_t index) const
@@ -44,9 +40,24 @@ std::string_view Document::EntryName(std::int64_t index) const
 std::span<const std::int64_t> Document::Members(std::int64_t compound) const
 {
     const CompoundRecord& record = m_compounds[compound];
-    if (record.openDepth >= 0)
-        return m_memberStaging[record.openDepth];
-    return std::span(m_members).subspan(record.offset, record.count);
+    if (record.openDepth < 0)
+        return std::span(m_members).subspan(record.offset, record.count);
+    // Open: its members run up to those of the next compound above it that is
+    // being built, if any.
+    std::size_t end = m_memberStack.size();
+    for (std::size_t depth = record.openDepth + 1; depth < m_scopes.size(); ++depth)
+    {
+        const Scope& scope = m_scopes[depth];
+        if (scope.tag != Tag::Compound)
+            continue;
+        const CompoundRecord& above = m_compounds[CompoundOf(scope)];
+        if (above.openDepth == static_cast<std::int32_t>(depth))
+        {
+            end = static_cast<std::size_t>(above.offset);
+            break;
+        }
+    }
+    return std::span(m_memberStack).subspan(record.offset, end - record.offset);
 }
 
 const ListRecord& Document::ListOf(const Scope& scope) const
@@ -69,17 +80,16 @@ bool Document::CanAdd() const
     return !m_scopes.empty() && m_scopes.size() <= static_cast<std::size_t>(MaxOpenScopes);
 }
 
-bool Document::AcceptsListElement(std::string_view name, Tag tag)
-{
-    const ListRecord& list = ListOf(m_scopes.back());
-    if (!name.empty() || list.count >= MaxListCount)
-        return false;
-    return list.count == 0 || list.elementTag == tag;
-}
-
-void Document::CommitListElement(Tag tag, std::int64_t position)
+ListRecord* Document::ListTaking(std::string_view name, Tag tag)
 {
     ListRecord& list = MutableListOf(m_scopes.back());
+    if (!name.empty() || list.count >= MaxListCount || (list.count > 0 && list.elementTag != tag))
+        return nullptr;
+    return &list;
+}
+
+void Document::CommitListElement(ListRecord& list, Tag tag, std::int64_t position)
+{
     if (list.count == 0)
     {
         list.elementTag = tag;
@@ -98,7 +108,7 @@ NamedEntry* Document::AddMember(std::string_view name, Tag tag)
     entry.nameLength = static_cast<std::uint32_t>(name.size());
     entry.tag = tag;
     m_names.append(name);
-    m_memberStaging[m_scopes.size() - 1].push_back(index);
+    m_memberStack.push_back(index);
     return &entry;
 }
 
@@ -108,10 +118,11 @@ template <typename T> bool Document::AddNumber(std::string_view name, Tag tag, T
         return false;
     if (InList())
     {
-        if (!AcceptsListElement(name, tag))
+        ListRecord* list = ListTaking(name, tag);
+        if (list == nullptr)
             return false;
         pool.push_back(value);
-        CommitListElement(tag, static_cast<std::int64_t>(pool.size()) - 1);
+        CommitListElement(*list, tag, static_cast<std::int64_t>(pool.size()) - 1);
         return true;
     }
     NamedEntry* entry = AddMember(name, tag);
@@ -141,10 +152,11 @@ bool Document::AddArray(std::string_view name, Tag tag, std::span<const T> value
     ArrayRecord record{static_cast<std::int32_t>(values.size()), static_cast<std::int64_t>(pool.size())};
     if (InList())
     {
-        if (!AcceptsListElement(name, tag))
+        ListRecord* list = ListTaking(name, tag);
+        if (list == nullptr)
             return false;
         records.push_back(record);
-        CommitListElement(tag, static_cast<std::int64_t>(records.size()) - 1);
+        CommitListElement(*list, tag, static_cast<std::int64_t>(records.size()) - 1);
     }
     else
     {
@@ -209,10 +221,11 @@ bool Document::AddValue(std::string_view name, std::string_view string)
     StringRecord record{static_cast<std::uint16_t>(string.size()), static_cast<std::int64_t>(m_chars.size())};
     if (InList())
     {
-        if (!AcceptsListElement(name, Tag::String))
+        ListRecord* list = ListTaking(name, Tag::String);
+        if (list == nullptr)
             return false;
         m_stringElements.push_back(record);
-        CommitListElement(Tag::String, static_cast<std::int64_t>(m_stringElements.size()) - 1);
+        CommitListElement(*list, Tag::String, static_cast<std::int64_t>(m_stringElements.size()) - 1);
     }
     else
     {
@@ -241,35 +254,36 @@ std::int64_t Document::NewCompound()
     return static_cast<std::int64_t>(m_compounds.size()) - 1;
 }
 
-void Document::PushScope(const Scope& scope)
+void Document::PushScope(Tag tag, std::int64_t entryIndex, std::int64_t compound)
 {
-    std::size_t depth = m_scopes.size();
-    if (scope.tag == Tag::Compound)
+    if (tag == Tag::Compound)
     {
-        if (m_memberStaging.size() <= depth)
-            m_memberStaging.resize(depth + 1);
-        m_memberStaging[depth].clear();
-        m_compounds[CompoundOf(scope)].openDepth = static_cast<std::int32_t>(depth);
+        CompoundRecord& record = m_compounds[compound];
+        record.offset = static_cast<std::int64_t>(m_memberStack.size());
+        record.openDepth = static_cast<std::int32_t>(m_scopes.size());
     }
-    m_scopes.push_back(scope);
+    Scope& scope = m_scopes.emplace_back();
+    scope.tag = tag;
+    scope.named = entryIndex >= 0;
+    scope.entryIndex = entryIndex;
+    scope.compound = scope.named ? -1 : compound;
 }
 
 bool Document::AddContainer(std::string_view name, Tag tag)
 {
     if (!CanAdd())
         return false;
-    Scope scope;
-    scope.tag = tag;
+    std::int64_t compound = -1;
+    std::int64_t entryIndex = -1;
     if (InList())
     {
-        if (!AcceptsListElement(name, tag))
+        ListRecord* list = ListTaking(name, tag);
+        if (list == nullptr)
             return false;
         Scope& parent = m_scopes.back();
-        ListRecord& list = MutableListOf(parent);
-        if (list.count == 0)
+        if (list->count == 0)
         {
-            StackEntry& staging = m_staging.emplace_back();
-            staging.elementTag = tag;
+            m_staging.emplace_back().elementTag = tag;
             parent.staging = static_cast<std::int64_t>(m_staging.size()) - 1;
         }
         // A placeholder, filled in when this element closes.
@@ -278,43 +292,37 @@ bool Document::AddContainer(std::string_view name, Tag tag)
             staging.compounds.push_back(-1);
         else
             staging.lists.emplace_back();
-        list.elementTag = tag;
-        ++list.count;
-        scope.named = false;
+        list->elementTag = tag;
+        ++list->count;
         if (tag == Tag::Compound)
-            scope.compound = NewCompound();
+            compound = NewCompound();
     }
     else
     {
         NamedEntry* entry = AddMember(name, tag);
         if (entry == nullptr)
             return false;
+        // NewCompound does not move entries, so `entry` stays valid.
         if (tag == Tag::Compound)
-        {
-            std::int64_t compound = NewCompound();
-            // NewCompound does not move entries, so `entry` is still valid.
-            entry->value.compound = compound;
-        }
+            entry->value.compound = compound = NewCompound();
         else
             entry->value.list = ListRecord{};
-        scope.named = true;
-        scope.entryIndex = static_cast<std::int64_t>(m_entries.size()) - 1;
+        entryIndex = static_cast<std::int64_t>(m_entries.size()) - 1;
     }
-    PushScope(scope);
+    PushScope(tag, entryIndex, compound);
     return true;
 }
 
 void Document::CloseCompound()
 {
-    std::size_t depth = m_scopes.size() - 1;
     std::int64_t closed = CompoundOf(m_scopes.back());
     CompoundRecord& record = m_compounds[closed];
-    std::vector<std::int64_t>& staged = m_memberStaging[depth];
+    auto first = m_memberStack.begin() + record.offset;
     record.offset = static_cast<std::int64_t>(m_members.size());
-    record.count = static_cast<std::uint32_t>(staged.size());
+    record.count = static_cast<std::uint32_t>(m_memberStack.end() - first);
     record.openDepth = -1;
-    m_members.insert(m_members.end(), staged.begin(), staged.end());
-    staged.clear();
+    m_members.insert(m_members.end(), first, m_memberStack.end());
+    m_memberStack.erase(first, m_memberStack.end());
     m_scopes.pop_back();
 
     if (!m_scopes.empty() && m_scopes.back().tag == Tag::List && m_scopes.back().staging >= 0)
@@ -377,6 +385,18 @@ void Document::EndAllScopes()
     }
 }
 
+void Document::ReserveForFile(std::size_t fileBytes)
+{
+    // A named number takes about a dozen bytes in a file; a compound is a few
+    // of them.
+    std::size_t entries = fileBytes / 12;
+    m_entries.reserve(entries);
+    m_members.reserve(entries);
+    m_names.reserve(fileBytes / 4);
+    m_compounds.reserve(entries / 4);
+    m_compoundElements.reserve(entries / 4);
+}
+
 void Document::Clear()
 {
     m_compoundElements.clear();
@@ -394,6 +414,7 @@ void Document::Clear()
     m_bytes.clear();
     m_compounds.clear();
     m_members.clear();
+    m_memberStack.clear();
     m_entries.clear();
     m_names.clear();
     m_staging.clear();

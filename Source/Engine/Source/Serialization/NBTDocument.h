@@ -6,7 +6,7 @@
 // pool of its element kind.
 //
 // A compound's members are entry indices, likewise appended to one pool when
-// the compound closes; until then they are staged by the depth of its scope.
+// the compound closes; until then they wait on a member stack.
 //
 // A document is built in document order through the building operations
 // below, which work on a stack of open scopes. Lists whose elements are
@@ -99,9 +99,10 @@ struct NamedEntry
 };
 
 // The members of one compound: `count` entry indices at `offset` in the member
-// pool once the compound is closed; while it is open they are staged by the
-// depth of its scope (`openDepth`), since members of nested compounds are
-// created in between.
+// pool once the compound is closed. While it is open (`openDepth` is the index
+// of its scope) its members sit on the member stack from `offset` on: members
+// of nested compounds are created in between, but they leave the stack when
+// their compound closes.
 struct CompoundRecord
 {
     std::int64_t offset = 0;
@@ -175,6 +176,11 @@ class Document
     // Empties every pool and table; capacity stays.
     void Clear();
 
+    // Reserves the pools for parsing a file of `fileBytes` bytes, so that they
+    // grow once instead of by doubling; a guess at a typical mix, never a
+    // limit.
+    void ReserveForFile(std::size_t fileBytes);
+
     // Read access for the reader, the serialiser and tests.
     bool HasRoot() const { return !m_entries.empty(); }
     std::size_t EntryCount() const { return m_entries.size(); }
@@ -208,25 +214,26 @@ class Document
   private:
     bool CanAdd() const;
     bool InList() const { return m_scopes.back().tag == Tag::List; }
-    // Whether the innermost list takes one more element of `tag` named `name`.
-    bool AcceptsListElement(std::string_view name, Tag tag);
-    // Adds a number, array or string: a named entry in a compound, or the next
-    // element in a list. `push` appends the value to its pool and returns its
-    // position there; for a member, `store` puts it into the entry.
+    // The innermost list when it takes one more element of `tag` named `name`;
+    // null when it refuses it.
+    Internal::ListRecord* ListTaking(std::string_view name, Tag tag);
     Internal::ListRecord& MutableListOf(Internal::Scope& scope);
     // Appends a member to the innermost compound; false when the name is too
     // long. The value is set by the caller through the returned entry.
     Internal::NamedEntry* AddMember(std::string_view name, Tag tag);
-    // Counts an element into the innermost list, whose pool position is
-    // `position`.
-    void CommitListElement(Tag tag, std::int64_t position);
+    // Counts an element of `tag` into `list`; `position` is where it went in
+    // its pool.
+    static void CommitListElement(Internal::ListRecord& list, Tag tag, std::int64_t position);
     template <typename T> bool AddNumber(std::string_view name, Tag tag, T value, std::vector<T>& pool);
     template <typename T>
     bool AddArray(std::string_view name, Tag tag, std::span<const T> values, std::vector<T>& pool,
                   std::vector<Internal::ArrayRecord>& records);
     bool AddContainer(std::string_view name, Tag tag);
     std::int64_t NewCompound();
-    void PushScope(const Internal::Scope& scope);
+    // Pushes the scope of a new container: the named entry `entryIndex`, or
+    // else a list element whose compound number is `compound` (-1 for a list).
+    // Built in place: copying a freshly written scope in costs a store stall.
+    void PushScope(Tag tag, std::int64_t entryIndex, std::int64_t compound);
     void CloseCompound();
     void CloseList();
 
@@ -245,7 +252,7 @@ class Document
     std::vector<std::int8_t> m_bytes;
     std::vector<Internal::CompoundRecord> m_compounds;
     std::vector<std::int64_t> m_members;
-    std::vector<std::vector<std::int64_t>> m_memberStaging;
+    std::vector<std::int64_t> m_memberStack;
     std::vector<Internal::NamedEntry> m_entries;
     std::string m_names;
     std::vector<Internal::StackEntry> m_staging;

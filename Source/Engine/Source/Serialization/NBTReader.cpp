@@ -4,6 +4,7 @@
 #include "Engine/Source/Serialization/NBTBinary.h"
 #include "Engine/Source/Serialization/NBTText.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 #include <zlib.h>
@@ -25,10 +26,11 @@ constexpr unsigned GzipChunk = 8192;
 
 // Reads the file through zlib, which passes data that is not gzip through
 // unchanged. False on a stream error (a cut-off stream among them) and when the
-// output passes `maxBytes`.
-bool ReadGzipFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes)
+// output passes `maxBytes`. `sizeHint` only reserves room.
+bool ReadGzipFile(const std::string& path, std::size_t maxBytes, std::size_t sizeHint, std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
+    bytes.reserve(std::min(sizeHint, maxBytes) + GzipChunk);
     gzFile file = gzopen(path.c_str(), "rb");
     if (file == nullptr)
         return false;
@@ -57,6 +59,16 @@ bool ReadGzipFile(const std::string& path, std::size_t maxBytes, std::vector<std
     gzclose(file);
     return ok;
 }
+// The uncompressed size a gzip stream's trailer claims (modulo 2^32); 0 for
+// anything that is not gzip. Untrusted, so only a hint.
+std::size_t GzipSizeHint(const std::vector<std::uint8_t>& raw)
+{
+    if (raw.size() < 18 || raw[0] != 0x1F || raw[1] != 0x8B)
+        return 0;
+    const std::uint8_t* trailer = raw.data() + raw.size() - 4;
+    return std::size_t{trailer[0]} | std::size_t{trailer[1]} << 8 | std::size_t{trailer[2]} << 16 |
+           std::size_t{trailer[3]} << 24;
+}
 } // namespace
 
 CompoundEntry CompoundEntryRange::iterator::operator*() const
@@ -80,7 +92,7 @@ bool Reader::OpenFile(const std::string& path)
 
     Reset();
     std::vector<std::uint8_t> inflated;
-    if (ReadGzipFile(path, MaxFileBytes, inflated) && Internal::ParseBinary(m_document, inflated))
+    if (ReadGzipFile(path, MaxFileBytes, GzipSizeHint(raw), inflated) && Internal::ParseBinary(m_document, inflated))
         return true;
 
     Reset();
