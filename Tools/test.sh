@@ -33,5 +33,5 @@ ctest --test-dir build/release -L benchmark -j 4 --output-on-failure
 echo "== fuzzers"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORVANE_TESTS=OFF -DKORVANE_FUZZ=ON -DKORVANE_SANITIZE=ON
-cmake --build build/fuzz -j "$jobs"
+cmake --build build/fuzz -j "$jobs" --target fuzzers
 ctest --test-dir build/fuzz -L fuzz -j "$jobs" --output-on-failure

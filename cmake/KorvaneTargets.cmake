@@ -98,6 +98,10 @@ endfunction()
 # libFuzzer targets, built only in the clang fuzz tree. CTest runs each for a
 # bounded time from its seed corpus.
 set(KORVANE_FUZZ_SECONDS 30 CACHE STRING "How long CTest runs each fuzzer")
+if(KORVANE_FUZZ)
+  # The fuzz tree builds only what the fuzzers need: `cmake --build --target fuzzers`.
+  add_custom_target(fuzzers)
+endif()
 function(korvane_add_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT KORVANE_FUZZ)
@@ -107,6 +111,7 @@ function(korvane_add_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE KorvaneOptions ${ARG_LIBS})
+  add_dependencies(fuzzers ${name})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   file(MAKE_DIRECTORY ${work})
   add_test(NAME ${name}

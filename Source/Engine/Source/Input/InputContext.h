@@ -31,7 +31,7 @@ namespace Input
 {
 using MappingTable = std::unordered_map<RawInput, std::vector<MappedName>, RawInputHash>;
 
-class InputContext : public ISerializable
+class InputContext final : public ISerializable
 {
   public:
     // Reads the context's file; throws std::runtime_error "Input file read is
