@@ -4,13 +4,21 @@
 // one file and the declarations can never disagree.
 //
 //   binding 0: the global uniform block (the screen projection, written once per frame)
-//   binding 1: the sampler every texture of the array is read with (nearest, clamp)
+//   binding 1: the sampler for sampled reads (nearest, clamped to the edge)
 //   binding 2: the global texture array; a sprite carries its texture's slot.
 //              Slot 0 is "Debug:Textures:Missing", and slots nobody holds show it too.
+//
+// SampleGlobalTexture reads the nearest texel with a fetch, clamped to the
+// edge, as the shared sampler would: Mesa's lavapipe pairs a dynamically
+// indexed image with the wrong sampler (every slot but 0 reads one texel), and
+// allows too few samplers per stage for an array of combined image samplers.
 #ifndef KORVANE_GLOBAL_SET_GLSL
 #define KORVANE_GLOBAL_SET_GLSL
 
-#define KORVANE_TEXTURE_SLOTS 1024
+// Every stage that includes this file sees the whole array, and a stage may
+// reach only so many sampled images and resources (lavapipe allows 128 of
+// each), so the array leaves room for a pass's own bindings.
+#define KORVANE_TEXTURE_SLOTS 100
 
 layout(set = 0, binding = 0) uniform GlobalUniforms
 {
@@ -21,11 +29,13 @@ layout(set = 0, binding = 1) uniform sampler u_globalSampler;
 
 layout(set = 0, binding = 2) uniform texture2D u_textures[KORVANE_TEXTURE_SLOTS];
 
-// Textures hold one mip level, so an explicit level 0 costs nothing and keeps
-// the helper valid in every stage.
+// Textures hold one mip level; a fetch needs no derivatives, so the helper is
+// valid in every stage.
 vec4 SampleGlobalTexture(int slot, vec2 uv)
 {
-    return textureLod(sampler2D(u_textures[slot], u_globalSampler), uv, 0.0);
+    const ivec2 size = textureSize(sampler2D(u_textures[slot], u_globalSampler), 0);
+    const ivec2 texel = clamp(ivec2(floor(uv * vec2(size))), ivec2(0), size - ivec2(1));
+    return texelFetch(sampler2D(u_textures[slot], u_globalSampler), texel, 0);
 }
 
 #endif

@@ -119,7 +119,7 @@ TEST_F(DescriptorTests, APassesShadersMergeIntoFourSetDescriptions)
     const Expected table[] = {
         {0, 0, vk::DescriptorType::eUniformBuffer, 1, both, "u_global", 64},
         {0, 1, vk::DescriptorType::eSampler, 1, both, "u_globalSampler", 0},
-        {0, 2, vk::DescriptorType::eSampledImage, 1024, both, "u_textures", 0},
+        {0, 2, vk::DescriptorType::eSampledImage, 100, both, "u_textures", 0},
         {1, 0, vk::DescriptorType::eUniformBuffer, 1, both, "u_transform", 80},
         {1, 1, vk::DescriptorType::eCombinedImageSampler, 4, vk::ShaderStageFlagBits::eFragment, "u_layers", 0},
         {3, 0, vk::DescriptorType::eUniformBuffer, 1, vk::ShaderStageFlagBits::eFragment, "u_extra", 20},

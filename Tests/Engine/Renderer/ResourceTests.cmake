@@ -7,8 +7,21 @@ set(resource_shader_dir KORVANE_RESOURCE_SHADER_DIR="${CMAKE_CURRENT_BINARY_DIR}
 
 korvane_add_test(GlyphAtlasTests SOURCES GlyphAtlasTests.cpp LIBS EngineRenderer GTest::gtest_main)
 korvane_add_test(FontTextureTests SOURCES FontTextureTests.cpp LIBS EngineRenderer GTest::gtest_main)
-add_dependencies(FontTextureTests KorvaneFonts)
+if(TARGET FontTextureTests)
+  add_dependencies(FontTextureTests KorvaneFonts)
+endif()
 korvane_add_test(DescriptorTests SOURCES ShaderReflectionTests.cpp DescriptorTests.cpp LIBS EngineRenderer
                  GTest::gtest_main)
-add_dependencies(DescriptorTests RendererResourceShaders)
-target_compile_definitions(DescriptorTests PRIVATE ${resource_shader_dir})
+if(TARGET DescriptorTests)
+  add_dependencies(DescriptorTests RendererResourceShaders)
+  target_compile_definitions(DescriptorTests PRIVATE ${resource_shader_dir})
+endif()
+
+# On the renderer fixture of this folder (an initialised renderer on an Xvfb window).
+if(TARGET KorvaneRendererTestSupport)
+  korvane_add_test(PipelineGpuTests GPU SOURCES PipelineGpuTests.cpp LIBS KorvaneRendererTestSupport EngineAssets)
+endif()
+if(TARGET PipelineGpuTests)
+  add_dependencies(PipelineGpuTests RendererResourceShaders KorvaneFonts)
+  target_compile_definitions(PipelineGpuTests PRIVATE ${resource_shader_dir})
+endif()

@@ -56,7 +56,7 @@ TEST(ShaderReflectionTests, VertexShaderBindingsAndInputs)
     // The global set comes from the shared include; names are the variables', not the blocks'.
     ExpectBindings(shader, {{0, 0, kBuffer, "u_global", 1, 64},
                             {0, 1, kSampler, "u_globalSampler", 1, 0},
-                            {0, 2, kSampled, "u_textures", 1024, 0},
+                            {0, 2, kSampled, "u_textures", 100, 0},
                             {1, 0, kBuffer, "u_transform", 1, 80}});
 
     struct ExpectedInput
@@ -89,7 +89,7 @@ TEST(ShaderReflectionTests, FragmentShaderArraysAndBlocks)
     EXPECT_EQ(shader.stage, VK_SHADER_STAGE_FRAGMENT_BIT);
     ExpectBindings(shader, {{0, 0, kBuffer, "u_global", 1, 64},
                             {0, 1, kSampler, "u_globalSampler", 1, 0},
-                            {0, 2, kSampled, "u_textures", 1024, 0},
+                            {0, 2, kSampled, "u_textures", 100, 0},
                             {1, 0, kBuffer, "u_transform", 1, 80},
                             {1, 1, kCombined, "u_layers", 4, 0},
                             {3, 0, kBuffer, "u_extra", 1, 20},
