@@ -2,6 +2,7 @@
 // swapchain rebuilds, teardown. Every test also fails on any validation message.
 
 #include "Engine/Renderer/Support/RendererTest.h"
+#include "Engine/Renderer/Support/WindowManagerStub.h"
 #include "Engine/Source/Renderer/CommandBufferVector.h"
 #include "Engine/Source/Renderer/FrameBufferAttachment.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
@@ -240,7 +241,12 @@ TEST_F(RendererFrameTest, ResizeRebuildsTheSwapchainAndResizesContexts)
     for (int frame = 0; frame < 6 && context->resizes == 0; ++frame)
     {
         SDL_PumpEvents();
+        const int32_t index = renderer->GetFrameIndex();
         renderer->DrawFrame();
+        if (context->resizes == 1)
+        {
+            EXPECT_EQ(renderer->GetFrameIndex(), index) << "a frame that ends in a rebuild keeps its index";
+        }
     }
     ASSERT_EQ(context->resizes, 1) << "the driver never reported the old swapchain out of date";
     EXPECT_NE(renderer->GetSwapchain()->Get(), before);
@@ -251,6 +257,32 @@ TEST_F(RendererFrameTest, ResizeRebuildsTheSwapchainAndResizesContexts)
     for (int frame = 0; frame < 4; ++frame)
         renderer->DrawFrame();
     EXPECT_EQ(context->resizes, 1);
+    EXPECT_EQ(context->ReadShade(), context->expectedShade);
+}
+
+TEST_F(RendererFrameTest, ARebuildWhileMinimisedKeepsAQuitRequestAndWaitsForTheRestore)
+{
+    ClearContext* context = AddContext();
+    renderer->DrawFrame();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    GpuTest::SetMinimised(window->GetSDLWindow(), true);
+    ASSERT_TRUE(GpuTest::WaitForMinimised(window->GetSDLWindow(), true));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+
+    renderer->RebuildSwapchain();
+    renderer->DrawFrame(); // still minimised, the quit still pending: nothing is drawn, nothing blocks
+    EXPECT_EQ(context->resizes, 0);
+    EXPECT_EQ(context->records, 1);
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1) << "the quit reaches the engine";
+
+    SDL_FlushEvent(SDL_QUIT);
+    GpuTest::RestoreLater(window->GetSDLWindow(), 50);
+    renderer->DrawFrame(); // waits for the restore, rebuilds, draws
+    GpuTest::JoinRestore();
+    EXPECT_EQ(context->resizes, 1);
+    EXPECT_EQ(context->records, 2);
     EXPECT_EQ(context->ReadShade(), context->expectedShade);
 }
 

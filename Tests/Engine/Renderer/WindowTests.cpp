@@ -2,6 +2,7 @@
 // applied to and taken from a real window on the one Xvfb display.
 
 #include "Engine/Renderer/Support/GpuTest.h"
+#include "Engine/Renderer/Support/WindowManagerStub.h"
 #include "Engine/Source/Renderer/Window.h"
 #include "Engine/Source/Serialization/NBTReader.h"
 #include "Support/TestSupport.h"
@@ -128,5 +129,59 @@ TEST_F(WindowTest, FullScreenSavesTheDesktopSizeAndLoadingKeepsTheWindowedSize)
 
     Load({{display, {0, 0}}}, WindowSize{333, 222});
     EXPECT_EQ(window->GetWindowedSize(), (WindowSize{640, 360}));
+}
+} // namespace
+
+namespace
+{
+class MinimisedWindowTest : public WindowTest
+{
+  protected:
+    void SetUp() override
+    {
+        Open(0);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        GpuTest::SetMinimised(window->GetSDLWindow(), true);
+        ASSERT_TRUE(GpuTest::WaitForMinimised(window->GetSDLWindow(), true));
+    }
+    ~MinimisedWindowTest() override { GpuTest::JoinRestore(); }
+
+    static int Queued(uint32_t type) { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type); }
+};
+
+TEST_F(MinimisedWindowTest, WaitsUntilRestoredAndConsumesWhatArrivesMeanwhile)
+{
+    SDL_Event user{};
+    user.type = SDL_USEREVENT;
+    SDL_PushEvent(&user);
+    GpuTest::RestoreLater(window->GetSDLWindow(), 100);
+    EXPECT_TRUE(window->WaitWhileMinimised());
+    EXPECT_FALSE(SDL_GetWindowFlags(window->GetSDLWindow()) & SDL_WINDOW_MINIMIZED);
+    EXPECT_EQ(Queued(SDL_USEREVENT), 0);
+}
+
+TEST_F(MinimisedWindowTest, AQuitRequestEndsTheWaitAndStaysQueued)
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(window->WaitWhileMinimised());
+    EXPECT_EQ(Queued(SDL_QUIT), 1);
+}
+
+TEST_F(MinimisedWindowTest, ClosingThisWindowEndsTheWaitAndStaysQueued)
+{
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(window->GetSDLWindow());
+    SDL_PushEvent(&close);
+    EXPECT_FALSE(window->WaitWhileMinimised());
+    SDL_Event queued[32];
+    const int count = SDL_PeepEvents(queued, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    bool found = false;
+    for (int i = 0; i < count; ++i)
+        found = found || queued[i].window.event == SDL_WINDOWEVENT_CLOSE;
+    EXPECT_TRUE(found);
 }
 } // namespace
