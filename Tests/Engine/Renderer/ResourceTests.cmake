@@ -25,3 +25,12 @@ if(TARGET PipelineGpuTests)
   add_dependencies(PipelineGpuTests RendererResourceShaders KorvaneFonts)
   target_compile_definitions(PipelineGpuTests PRIVATE ${resource_shader_dir})
 endif()
+
+if(TARGET KorvaneRendererTestSupport)
+  korvane_add_test(TextureAssetGpuTests GPU SOURCES TextureAssetGpuTests.cpp
+                   LIBS KorvaneRendererTestSupport EngineAssets EngineCore)
+endif()
+if(TARGET TextureAssetGpuTests)
+  add_dependencies(TextureAssetGpuTests RendererResourceShaders KorvaneFonts)
+  target_compile_definitions(TextureAssetGpuTests PRIVATE ${resource_shader_dir})
+endif()
