@@ -37,7 +37,9 @@ struct CSerializedData
     // has no file and reads nothing.
     CSerializedData(std::string_view name, X::Space& space, X::Entity entity, std::string_view folderName);
     // As above, for an entity of the scene's world space, in the folder named
-    // after the scene's class in the manager's scene registry.
+    // after the scene's class in the manager's scene registry. Scenes pass the
+    // engine's manager (Engine::Get()->sceneManager); the engine sits above this
+    // module, so it is not reached from here.
     CSerializedData(std::string_view name, const SceneManager& scenes, IScene& scene, X::Entity entity);
 
     CSerializedData(CSerializedData&& other) noexcept;
