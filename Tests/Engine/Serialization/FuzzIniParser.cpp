@@ -2,7 +2,7 @@
 // document over its own file must give a file that loads to the same document,
 // and merging a changed document must stay in bounds.
 
-#include "Engine/Serialization/FuzzTempFile.h"
+#include "Engine/Serialization/FuzzSupport.h"
 #include "Engine/Source/Serialization/IniFile.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // overread, a parsed document must serialise to bytes that parse back to the
 // same bytes, and walking whatever opened must stay in bounds.
 
-#include "Engine/Serialization/FuzzTempFile.h"
+#include "Engine/Serialization/FuzzSupport.h"
 #include "Engine/Source/Serialization/NBTBinary.h"
 #include "Engine/Source/Serialization/NBTReader.h"
 
@@ -65,16 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     ImNBT::Document document;
     if (ImNBT::Internal::ParseBinary(document, {data, size}))
-    {
-        std::vector<std::uint8_t> first, second;
-        ImNBT::Internal::SerializeBinary(document, first);
-        ImNBT::Document again;
-        if (!ImNBT::Internal::ParseBinary(again, first))
-            __builtin_trap();
-        ImNBT::Internal::SerializeBinary(again, second);
-        if (first != second)
-            __builtin_trap();
-    }
+        FuzzSupport::CheckBinaryRoundTrip(document);
 
     static const std::string path = FuzzSupport::ScratchPath(".nbt");
     if (!FuzzSupport::WriteScratch(path, data, size))

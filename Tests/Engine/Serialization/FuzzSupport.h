@@ -1,12 +1,17 @@
 #pragma once
-// A scratch file for fuzz targets whose code under test reads from a path. It
+// Helpers of the serialisation fuzz targets.
+//
+// ScratchPath: a scratch file for code under test that reads from a path. It
 // lives in memory-backed /dev/shm when there is one, so the saves' flushes cost
 // nothing, and is named after the process so parallel jobs do not collide.
+
+#include "Engine/Source/Serialization/NBTBinary.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace FuzzSupport
 {
@@ -23,5 +28,18 @@ inline bool WriteScratch(const std::string& path, const std::uint8_t* data, std:
         return false;
     bool ok = std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && ok;
+}
+// A parsed document must serialise to bytes that parse back and serialise to
+// the same bytes again; traps otherwise.
+inline void CheckBinaryRoundTrip(const ImNBT::Document& document)
+{
+    std::vector<std::uint8_t> first, second;
+    ImNBT::Internal::SerializeBinary(document, first);
+    ImNBT::Document again;
+    if (!ImNBT::Internal::ParseBinary(again, first))
+        __builtin_trap();
+    ImNBT::Internal::SerializeBinary(again, second);
+    if (first != second)
+        __builtin_trap();
 }
 } // namespace FuzzSupport

@@ -233,34 +233,31 @@ Reader::Located Reader::Locate(std::string_view name, Tag tag)
     return {-1, entry};
 }
 
+template <typename T>
+std::optional<T> Reader::ReadNumber(std::string_view name, Tag tag, T Internal::EntryValue::*member,
+                                    std::span<const T> pool)
+{
+    Located at = Locate(name, tag);
+    if (at.entry != nullptr)
+        return at.entry->value.*member;
+    if (at.element >= 0)
+        return pool[at.element];
+    return std::nullopt;
+}
+
 std::optional<float> Reader::ReadFloat(std::string_view name)
 {
-    Located at = Locate(name, Tag::Float);
-    if (at.entry != nullptr)
-        return at.entry->value.floatValue;
-    if (at.element >= 0)
-        return m_document.Floats()[at.element];
-    return std::nullopt;
+    return ReadNumber(name, Tag::Float, &Internal::EntryValue::floatValue, m_document.Floats());
 }
 
 std::optional<std::int32_t> Reader::ReadInt(std::string_view name)
 {
-    Located at = Locate(name, Tag::Int);
-    if (at.entry != nullptr)
-        return at.entry->value.intValue;
-    if (at.element >= 0)
-        return m_document.Ints()[at.element];
-    return std::nullopt;
+    return ReadNumber(name, Tag::Int, &Internal::EntryValue::intValue, m_document.Ints());
 }
 
 std::optional<std::int64_t> Reader::ReadLong(std::string_view name)
 {
-    Located at = Locate(name, Tag::Long);
-    if (at.entry != nullptr)
-        return at.entry->value.longValue;
-    if (at.element >= 0)
-        return m_document.Longs()[at.element];
-    return std::nullopt;
+    return ReadNumber(name, Tag::Long, &Internal::EntryValue::longValue, m_document.Longs());
 }
 
 std::optional<std::string_view> Reader::ReadString(std::string_view name)

@@ -135,6 +135,9 @@ class Reader
         const Internal::NamedEntry* entry = nullptr;
     };
     Located Locate(std::string_view name, Tag tag);
+    template <typename T>
+    std::optional<T> ReadNumber(std::string_view name, Tag tag, T Internal::EntryValue::*member,
+                                std::span<const T> pool);
     bool BeginContainer(std::string_view name, Tag tag);
 
     Document m_document;
