@@ -155,3 +155,35 @@ TEST_F(PipelineGpuTests, AGlyphShapedAfterStartUpIsDrawnFromTheUpdatedAtlas)
     array.ReturnSlot(static_cast<uint32_t>(slot));
 }
 } // namespace
+
+namespace
+{
+TEST_F(PipelineGpuTests, InstancedBuffersHoldTenThousandValuesAndOneVertexBufferPerImage)
+{
+    const size_t imageCount = GetDevice().GetSwapchainImageCount();
+    hv::InstancedBuffer<float> floats;
+    floats.Create(GetDevice());
+    EXPECT_EQ(floats.GetSize(), 40000u);
+    EXPECT_TRUE(floats.IsMapped());
+    ASSERT_EQ(floats.perImageBuffers.size(), imageCount);
+    for (const hv::Buffer& buffer : floats.perImageBuffers)
+    {
+        EXPECT_EQ(buffer.GetSize(), 40000u);
+        EXPECT_TRUE(buffer.GetBufferCreateInfo().usage & vk::BufferUsageFlagBits::eVertexBuffer);
+    }
+    floats.Values()[9999] = 1.5f; // the last value lies inside the mapped memory
+
+    hv::InstancedBuffer<glm::vec4> vectors;
+    vectors.Create(GetDevice());
+    EXPECT_EQ(vectors.GetSize(), 160000u);
+
+    // Empty wrappers and passes release nothing (the validation layer would see a bad handle).
+    TexturedPass idle;
+    hv::RenderPass renderPass;
+    hv::PipelineLayout layout;
+    hv::FrameBuffer frameBuffer;
+    hv::DescriptorSetLayout setLayout;
+    hv::InstancedBuffer<int32_t> unmade;
+    EXPECT_FALSE(idle.IsValid() || renderPass.IsValid() || setLayout.IsValid() || unmade.IsValid());
+}
+} // namespace
