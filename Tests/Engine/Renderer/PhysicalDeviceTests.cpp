@@ -1,4 +1,5 @@
 #include "Engine/Source/Renderer/PhysicalDevice.h"
+#include "Engine/Source/Renderer/Renderer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -104,4 +105,23 @@ INSTANTIATE_TEST_SUITE_P(
                     ChoiceCase{"NoneSuitable", {Type::eDiscreteGpu, Type::eCpu}, {false, false}, std::nullopt},
                     ChoiceCase{"NoDevices", {}, {}, std::nullopt}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+} // namespace
+
+namespace
+{
+TEST(DeviceQueues, OneRecordPerDistinctFamilyAscending)
+{
+    std::vector<vk::DeviceQueueCreateInfo> same = hv::Renderer::QueueCreateInfos({2u, 2u});
+    ASSERT_EQ(same.size(), 1u);
+    EXPECT_EQ(same[0].queueFamilyIndex, 2u);
+    EXPECT_EQ(same[0].queueCount, 1u);
+    EXPECT_EQ(same[0].pQueuePriorities[0], 1.0f);
+
+    std::vector<vk::DeviceQueueCreateInfo> split = hv::Renderer::QueueCreateInfos({3u, 1u});
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(split[0].queueFamilyIndex, 1u);
+    EXPECT_EQ(split[1].queueFamilyIndex, 3u);
+
+    EXPECT_THROW(hv::Renderer::QueueCreateInfos({0u, std::nullopt}), std::bad_optional_access);
+}
 } // namespace

@@ -4,10 +4,14 @@
 #include "Engine/Renderer/Support/RendererTest.h"
 #include "Engine/Renderer/Support/WindowManagerStub.h"
 #include "Engine/Source/Renderer/CommandBufferVector.h"
+#include "Engine/Source/Renderer/Descriptors.h"
 #include "Engine/Source/Renderer/FrameBufferAttachment.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
+#include "Engine/Source/Renderer/UniformSet.h"
 
 #include <array>
+#include <cstring>
+#include <glm/mat4x4.hpp>
 #include <gmock/gmock.h>
 #include <string>
 
@@ -284,6 +288,49 @@ TEST_F(RendererFrameTest, ARebuildWhileMinimisedKeepsAQuitRequestAndWaitsForTheR
     EXPECT_EQ(context->resizes, 1);
     EXPECT_EQ(context->records, 2);
     EXPECT_EQ(context->ReadShade(), context->expectedShade);
+}
+
+// Writes a value into the global uniform buffer each frame, as the game's
+// context writes its camera and time.
+class GlobalWritingContext : public ClearContext
+{
+  public:
+    using ClearContext::ClearContext;
+    void UpdateGlobalUniforms(hv::UniformSet<hv::Descriptors, 0>& globalSet) override
+    {
+        received = &globalSet;
+        value[3][0] += 1.0f;
+        globalSet.WriteBuffer(0, &value, sizeof(value));
+    }
+    hv::UniformSet<hv::Descriptors, 0>* received = nullptr;
+    glm::mat4 value{1.0f};
+};
+
+TEST_F(RendererFrameTest, TheFrameCopiesPendingGlobalUniformsBeforeTheContextsRun)
+{
+    struct GlobalPass
+    {
+    };
+    const char* dir = std::getenv("KORVANE_TEST_SHADER_DIR");
+    ASSERT_NE(dir, nullptr);
+    hv::ReflectShaderBindings(GetDevice(), typeid(GlobalPass), {std::string(dir) + "/GlobalUniform.vert.spv"});
+    hv::Descriptors& descriptors = GetDevice().GetDescriptors();
+    descriptors.BuildGlobalSet();
+    descriptors.globalSet.WriteAll(GetDevice());
+
+    auto* context = renderer->AddRenderingContext(new GlobalWritingContext(renderer.get()));
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        renderer->DrawFrame();
+        EXPECT_EQ(context->received, descriptors.GetGlobalUniformSet());
+        auto& uniform = std::get<hv::UniformBuffer>(descriptors.globalSet.bindings.at(0).uniform);
+        hv::Buffer& buffer = uniform.buffers.at(renderer->GetImageIndex());
+        EXPECT_FALSE(buffer.IsPendingCopy()) << "the frame command buffer took the copy";
+        std::vector<uint8_t> bytes = ReadBuffer(buffer, sizeof(glm::mat4));
+        glm::mat4 onDevice;
+        std::memcpy(&onDevice, bytes.data(), sizeof(onDevice));
+        EXPECT_EQ(onDevice[3][0], float(frame));
+    }
 }
 
 // A context whose recording fails: the renderer must leave its frame

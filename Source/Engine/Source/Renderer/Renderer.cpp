@@ -115,11 +115,7 @@ void Renderer::Initialise(std::weak_ptr<Window> window)
 void Renderer::CreateDevice()
 {
     const QueueFamilyIndices& families = m_physicalDevice.queueFamilyIndices;
-    const std::set<uint32_t> distinct = {families.graphicsFamily.value(), families.presentFamily.value()};
-    const float priority = 1.0f;
-    std::vector<vk::DeviceQueueCreateInfo> queues;
-    for (uint32_t family : distinct)
-        queues.emplace_back(vk::DeviceQueueCreateFlags(), family, 1, &priority);
+    const std::vector<vk::DeviceQueueCreateInfo> queues = QueueCreateInfos(families);
 
     // The global texture array is indexed per object in the shaders.
     vk::PhysicalDeviceFeatures features;
@@ -132,6 +128,16 @@ void Renderer::CreateDevice()
     m_device.SetQueues(m_device.getQueue(families.graphicsFamily.value(), 0),
                        m_device.getQueue(families.presentFamily.value(), 0));
     m_device.CreateAllocator(m_physicalDevice.Get(), m_instance.Get());
+}
+
+std::vector<vk::DeviceQueueCreateInfo> Renderer::QueueCreateInfos(const QueueFamilyIndices& families)
+{
+    static const float priority = 1.0f;
+    const std::set<uint32_t> distinct = {families.graphicsFamily.value(), families.presentFamily.value()};
+    std::vector<vk::DeviceQueueCreateInfo> queues;
+    for (uint32_t family : distinct)
+        queues.emplace_back(vk::DeviceQueueCreateFlags(), family, 1, &priority);
+    return queues;
 }
 
 void Renderer::CreateSwapchain()

@@ -110,6 +110,10 @@ class Renderer
     const std::vector<vk::Fence>& GetImageFences() const noexcept { return m_imageFences; }
     FT_Library GetFontLibrary() const noexcept { return m_fontLibrary; }
 
+    // One queue of priority 1 per distinct family, ascending; throws
+    // std::bad_optional_access when a family is missing.
+    static std::vector<vk::DeviceQueueCreateInfo> QueueCreateInfos(const QueueFamilyIndices& families);
+
     // What one context adds to the frame's submission.
     struct ContextSubmission
     {
