@@ -125,3 +125,18 @@ TEST(DeviceQueues, OneRecordPerDistinctFamilyAscending)
     EXPECT_THROW(hv::Renderer::QueueCreateInfos({0u, std::nullopt}), std::bad_optional_access);
 }
 } // namespace
+
+namespace
+{
+TEST(DescriptorPoolSize, ThreeImagesAllowThreeHundredThousandSetsAndEveryType)
+{
+    EXPECT_EQ(hv::Renderer::MaxDescriptorSets(3), 300000u);
+    std::vector<vk::DescriptorPoolSize> sizes = hv::Renderer::DescriptorPoolSizes(3);
+    ASSERT_EQ(sizes.size(), 11u);
+    for (uint32_t type = 0; type < 11; ++type)
+    {
+        EXPECT_EQ(sizes[type].type, vk::DescriptorType(type));
+        EXPECT_EQ(sizes[type].descriptorCount, 196608u);
+    }
+}
+} // namespace

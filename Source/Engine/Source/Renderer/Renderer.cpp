@@ -95,11 +95,8 @@ void Renderer::Initialise(std::weak_ptr<Window> window)
     CreateCommandBuffers();
 
     const uint32_t imageCount = static_cast<uint32_t>(GetSwapchainImageCount());
-    std::vector<vk::DescriptorPoolSize> poolSizes;
-    for (uint32_t type = 0; type < kDescriptorTypeCount; ++type)
-        poolSizes.emplace_back(static_cast<vk::DescriptorType>(type), imageCount * kDescriptorsPerTypePerImage);
-    m_descriptorPool.Create(m_device,
-                            vk::DescriptorPoolCreateInfo({}, imageCount * kDescriptorSetsPerImage, poolSizes));
+    const std::vector<vk::DescriptorPoolSize> poolSizes = DescriptorPoolSizes(imageCount);
+    m_descriptorPool.Create(m_device, vk::DescriptorPoolCreateInfo({}, MaxDescriptorSets(imageCount), poolSizes));
 
     m_sharedMeshesCreated = true;
     SharedMeshes::Create(m_device);
@@ -128,6 +125,19 @@ void Renderer::CreateDevice()
     m_device.SetQueues(m_device.getQueue(families.graphicsFamily.value(), 0),
                        m_device.getQueue(families.presentFamily.value(), 0));
     m_device.CreateAllocator(m_physicalDevice.Get(), m_instance.Get());
+}
+
+uint32_t Renderer::MaxDescriptorSets(uint32_t imageCount) noexcept
+{
+    return imageCount * kDescriptorSetsPerImage;
+}
+
+std::vector<vk::DescriptorPoolSize> Renderer::DescriptorPoolSizes(uint32_t imageCount)
+{
+    std::vector<vk::DescriptorPoolSize> sizes;
+    for (uint32_t type = 0; type < kDescriptorTypeCount; ++type)
+        sizes.emplace_back(static_cast<vk::DescriptorType>(type), imageCount * kDescriptorsPerTypePerImage);
+    return sizes;
 }
 
 std::vector<vk::DeviceQueueCreateInfo> Renderer::QueueCreateInfos(const QueueFamilyIndices& families)

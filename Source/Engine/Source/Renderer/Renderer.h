@@ -110,6 +110,12 @@ class Renderer
     const std::vector<vk::Fence>& GetImageFences() const noexcept { return m_imageFences; }
     FT_Library GetFontLibrary() const noexcept { return m_fontLibrary; }
 
+    // The one descriptor pool, sized once and generously so that no pass ever
+    // needs another: per swapchain image 100000 sets and 65536 descriptors of
+    // each type from sampler (0) to input attachment (10).
+    static uint32_t MaxDescriptorSets(uint32_t imageCount) noexcept;
+    static std::vector<vk::DescriptorPoolSize> DescriptorPoolSizes(uint32_t imageCount);
+
     // One queue of priority 1 per distinct family, ascending; throws
     // std::bad_optional_access when a family is missing.
     static std::vector<vk::DeviceQueueCreateInfo> QueueCreateInfos(const QueueFamilyIndices& families);
