@@ -49,15 +49,22 @@ constexpr VkDescriptorType kSampler = VK_DESCRIPTOR_TYPE_SAMPLER;
 constexpr VkDescriptorType kSampled = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
 constexpr VkDescriptorType kCombined = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
 
+// Every shader declares the global set through the shared include; names are
+// the variables', not the blocks'.
+std::vector<ExpectedBinding> WithGlobalSet(std::vector<ExpectedBinding> passBindings)
+{
+    std::vector<ExpectedBinding> all = {{0, 0, kBuffer, "u_global", 1, 64},
+                                        {0, 1, kSampler, "u_globalSampler", 1, 0},
+                                        {0, 2, kSampled, "u_textures", 100, 0}};
+    all.insert(all.end(), passBindings.begin(), passBindings.end());
+    return all;
+}
+
 TEST(ShaderReflectionTests, VertexShaderBindingsAndInputs)
 {
     const hv::ShaderReflection shader = Reflect("Reflection/Pass.vert.spv");
     EXPECT_EQ(shader.stage, VK_SHADER_STAGE_VERTEX_BIT);
-    // The global set comes from the shared include; names are the variables', not the blocks'.
-    ExpectBindings(shader, {{0, 0, kBuffer, "u_global", 1, 64},
-                            {0, 1, kSampler, "u_globalSampler", 1, 0},
-                            {0, 2, kSampled, "u_textures", 100, 0},
-                            {1, 0, kBuffer, "u_transform", 1, 80}});
+    ExpectBindings(shader, WithGlobalSet({{1, 0, kBuffer, "u_transform", 1, 80}}));
 
     struct ExpectedInput
     {
@@ -87,13 +94,10 @@ TEST(ShaderReflectionTests, FragmentShaderArraysAndBlocks)
 {
     const hv::ShaderReflection shader = Reflect("Reflection/Pass.frag.spv");
     EXPECT_EQ(shader.stage, VK_SHADER_STAGE_FRAGMENT_BIT);
-    ExpectBindings(shader, {{0, 0, kBuffer, "u_global", 1, 64},
-                            {0, 1, kSampler, "u_globalSampler", 1, 0},
-                            {0, 2, kSampled, "u_textures", 100, 0},
-                            {1, 0, kBuffer, "u_transform", 1, 80},
-                            {1, 1, kCombined, "u_layers", 4, 0},
-                            {3, 0, kBuffer, "u_extra", 1, 20},
-                            {3, 2, kSampled, "u_grid", 6, 0}});
+    ExpectBindings(shader, WithGlobalSet({{1, 0, kBuffer, "u_transform", 1, 80},
+                                          {1, 1, kCombined, "u_layers", 4, 0},
+                                          {3, 0, kBuffer, "u_extra", 1, 20},
+                                          {3, 2, kSampled, "u_grid", 6, 0}}));
 }
 
 TEST(ShaderReflectionTests, SetNumbersAboveThreeAreReportedAsDeclared)
