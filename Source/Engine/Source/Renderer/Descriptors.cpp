@@ -37,24 +37,6 @@ Kind KindOf(VkDescriptorType type)
     }
 }
 
-// Whether descriptor-set index i of the image is pending for this entry. The
-// variant must hold what the type calls for (std::bad_variant_access otherwise).
-bool IsPending(const Descriptors::Binding& entry, uint32_t image, uint32_t index)
-{
-    switch (KindOf(entry.reflection.descriptorType))
-    {
-    case Kind::Buffer:
-        return std::get<UniformBuffer>(entry.uniform).IsPending(image, index);
-    case Kind::Sampler:
-        return std::get<UniformSampler>(entry.uniform).IsDirty(image);
-    case Kind::Images:
-        return std::get<UniformImage>(entry.uniform).IsDirty(image);
-    case Kind::None:
-        break;
-    }
-    return false;
-}
-
 [[noreturn]] void RejectArray(const Descriptors::Binding& entry, int setNumber)
 {
     throw std::runtime_error(
@@ -87,6 +69,87 @@ void CreateResource(Descriptors::Binding& entry, int setNumber, Device& device)
     }
 }
 } // namespace
+
+// ---- binding entries ------------------------------------------------------
+
+bool Descriptors::Binding::IsWritten() const
+{
+    return KindOf(reflection.descriptorType) != Kind::None;
+}
+
+bool Descriptors::Binding::IsPending(uint32_t image, uint32_t index) const
+{
+    switch (KindOf(reflection.descriptorType))
+    {
+    case Kind::Buffer:
+        return std::get<UniformBuffer>(uniform).IsPending(image, index);
+    case Kind::Sampler:
+        return std::get<UniformSampler>(uniform).IsDirty(image);
+    case Kind::Images:
+        return std::get<UniformImage>(uniform).IsDirty(image);
+    case Kind::None:
+        break;
+    }
+    return false;
+}
+
+vk::WriteDescriptorSet Descriptors::Binding::MakeWrite(vk::DescriptorSet set, uint32_t image, uint32_t index)
+{
+    vk::WriteDescriptorSet write(set, reflection.binding, 0, count,
+                                 static_cast<vk::DescriptorType>(reflection.descriptorType));
+    switch (KindOf(reflection.descriptorType))
+    {
+    case Kind::Buffer:
+        std::get<UniformBuffer>(uniform).WriteDescriptor(write, image, index);
+        break;
+    case Kind::Sampler:
+        std::get<UniformSampler>(uniform).WriteDescriptor(write);
+        break;
+    case Kind::Images:
+        std::get<UniformImage>(uniform).WriteDescriptor(write);
+        break;
+    case Kind::None:
+        break;
+    }
+    return write;
+}
+
+void Descriptors::Binding::SetPending(uint32_t image, uint32_t index, bool pending)
+{
+    switch (KindOf(reflection.descriptorType))
+    {
+    case Kind::Buffer:
+        std::get<UniformBuffer>(uniform).pending.at(image).at(index) = pending;
+        break;
+    case Kind::Sampler:
+        std::get<UniformSampler>(uniform).dirty.at(image) = pending;
+        break;
+    case Kind::Images:
+        std::get<UniformImage>(uniform).dirty.at(image) = pending;
+        break;
+    case Kind::None:
+        break;
+    }
+}
+
+void Descriptors::Binding::ClearAllPending()
+{
+    switch (KindOf(reflection.descriptorType))
+    {
+    case Kind::Buffer:
+        for (std::vector<bool>& bits : std::get<UniformBuffer>(uniform).pending)
+            bits.assign(bits.size(), false);
+        break;
+    case Kind::Sampler:
+        std::get<UniformSampler>(uniform).dirty.assign(std::get<UniformSampler>(uniform).dirty.size(), false);
+        break;
+    case Kind::Images:
+        std::get<UniformImage>(uniform).dirty.assign(std::get<UniformImage>(uniform).dirty.size(), false);
+        break;
+    case Kind::None:
+        break;
+    }
+}
 
 // ---- set records ----------------------------------------------------------
 
@@ -128,33 +191,25 @@ void Descriptors::SetDescriptors::CollectWrites(std::vector<vk::WriteDescriptorS
     std::vector<vk::DescriptorSet>& sets = descriptorSets.at(imageIndex);
     for (auto& [number, entry] : bindings)
     {
-        const Kind kind = KindOf(entry.reflection.descriptorType);
-        if (kind == Kind::None)
+        if (!entry.IsWritten())
             continue;
         for (uint32_t i = 0; i < sets.size(); ++i)
-        {
-            if (!IsPending(entry, imageIndex, i))
-                continue;
-            vk::WriteDescriptorSet write(sets[i], entry.reflection.binding, 0, entry.count,
-                                         static_cast<vk::DescriptorType>(entry.reflection.descriptorType));
-            if (kind == Kind::Buffer)
-                std::get<UniformBuffer>(entry.uniform).WriteDescriptor(write, imageIndex, i);
-            else if (kind == Kind::Sampler)
-                std::get<UniformSampler>(entry.uniform).WriteDescriptor(write);
-            else
-                std::get<UniformImage>(entry.uniform).WriteDescriptor(write);
-            writes.push_back(write);
-        }
+            if (entry.IsPending(imageIndex, i))
+                writes.push_back(entry.MakeWrite(sets[i], imageIndex, i));
     }
 }
 
 uint32_t Descriptors::SetDescriptors::CountPendingWrites() const
 {
     uint32_t count = 0;
-    for (uint32_t image = 0; image < descriptorSets.size(); ++image)
-        for (const auto& [number, entry] : bindings)
+    for (const auto& [number, entry] : bindings)
+    {
+        if (!entry.IsWritten())
+            continue;
+        for (uint32_t image = 0; image < descriptorSets.size(); ++image)
             for (uint32_t i = 0; i < descriptorSets[image].size(); ++i)
-                count += IsPending(entry, image, i) ? 1 : 0;
+                count += entry.IsPending(image, i) ? 1 : 0;
+    }
     return count;
 }
 
@@ -168,26 +223,7 @@ void Descriptors::SetDescriptors::WriteAll(Device& device)
     for (uint32_t image = 0; image < descriptorSets.size(); ++image)
         CollectWrites(writes, image);
     for (auto& [number, entry] : bindings)
-    {
-        switch (KindOf(entry.reflection.descriptorType))
-        {
-        case Kind::Buffer:
-            for (std::vector<bool>& bits : std::get<UniformBuffer>(entry.uniform).pending)
-                bits.assign(bits.size(), false);
-            break;
-        case Kind::Sampler:
-        case Kind::Images:
-        {
-            auto& resource = entry.uniform.index() == 1
-                                 ? static_cast<IGlobalUniformStructure&>(std::get<UniformSampler>(entry.uniform))
-                                 : static_cast<IGlobalUniformStructure&>(std::get<UniformImage>(entry.uniform));
-            resource.dirty.assign(resource.dirty.size(), false);
-            break;
-        }
-        case Kind::None:
-            break;
-        }
-    }
+        entry.ClearAllPending();
     device.Get().updateDescriptorSets(writes, {});
 }
 
@@ -250,24 +286,9 @@ void Descriptors::BuildGlobalSet()
     uniformSet.AcquireIndex();
 
     const uint32_t imageCount = static_cast<uint32_t>(globalSet.descriptorSets.size());
-    for (uint32_t image = 0; image < imageCount; ++image)
-        for (auto& [number, entry] : uniformSet.bindings)
-        {
-            switch (KindOf(entry->reflection.descriptorType))
-            {
-            case Kind::Buffer:
-                std::get<UniformBuffer>(entry->uniform).SetPending(image, uniformSet.index);
-                break;
-            case Kind::Sampler:
-                std::get<UniformSampler>(entry->uniform).dirty[image] = true;
-                break;
-            case Kind::Images:
-                std::get<UniformImage>(entry->uniform).dirty[image] = true;
-                break;
-            case Kind::None:
-                break;
-            }
-        }
+    for (auto& [number, entry] : uniformSet.bindings)
+        for (uint32_t image = 0; image < imageCount; ++image)
+            entry->MarkPending(image, uniformSet.index);
 
     device.Get().waitIdle();
     dirty = false;

@@ -78,6 +78,22 @@ class Descriptors : public IOwned<Device>
 
     struct Binding
     {
+        // The pending bit of descriptor-set index `index` of an image: a
+        // buffer's bit of that element, a sampler's or image array's bit of
+        // the image (the same for every index). Bindings of other types are
+        // never pending. The uniform must hold the alternative the type calls
+        // for (std::bad_variant_access otherwise), here and below.
+        bool IsPending(uint32_t image, uint32_t index) const;
+        // The write of this binding into `set`, pointed at the resource.
+        vk::WriteDescriptorSet MakeWrite(vk::DescriptorSet set, uint32_t image, uint32_t index);
+        // Sets or clears the bit IsPending reads.
+        void MarkPending(uint32_t image, uint32_t index) { SetPending(image, index, true); }
+        void ClearPending(uint32_t image, uint32_t index) { SetPending(image, index, false); }
+        void SetPending(uint32_t image, uint32_t index, bool pending);
+        // Clears every pending bit of every image.
+        void ClearAllPending();
+        bool IsWritten() const; // has a resource whose descriptors are written
+
         ReflectedBinding reflection;
         Uniform uniform; // by descriptor type: 6 buffer, 0 sampler, 1 or 2 images
         std::string name;

@@ -96,32 +96,10 @@ template <typename Pipeline, int Set> class UniformSet : public IOwned<Device>
         std::vector<vk::WriteDescriptorSet> writes;
         for (const auto& [number, binding] : bindings)
         {
-            const VkDescriptorType type = binding->reflection.descriptorType;
-            vk::WriteDescriptorSet write(set->descriptorSets.at(image).at(index), binding->reflection.binding, 0,
-                                         binding->count, static_cast<vk::DescriptorType>(type));
-            if (type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)
-            {
-                auto& buffer = std::get<UniformBuffer>(binding->uniform);
-                if (!buffer.IsPending(image, index))
-                    continue;
-                buffer.WriteDescriptor(write, image, index);
-                buffer.ClearPending(image, index);
-            }
-            else if (type == VK_DESCRIPTOR_TYPE_SAMPLER)
-            {
-                if (!WriteGlobal(std::get<UniformSampler>(binding->uniform), write, image))
-                    continue;
-            }
-            else if (type == VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER || type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE)
-            {
-                if (!WriteGlobal(std::get<UniformImage>(binding->uniform), write, image))
-                    continue;
-            }
-            else
-            {
+            if (!binding->IsPending(image, index))
                 continue;
-            }
-            writes.push_back(write);
+            writes.push_back(binding->MakeWrite(set->descriptorSets.at(image).at(index), image, index));
+            binding->ClearPending(image, index);
         }
         if (!writes.empty())
             m_owner->Get().updateDescriptorSets(writes, {});
@@ -138,15 +116,6 @@ template <typename Pipeline, int Set> class UniformSet : public IOwned<Device>
             return descriptors.globalSet;
         else
             return descriptors.GetSet<Pipeline>(Set);
-    }
-
-    static bool WriteGlobal(IGlobalUniformStructure& resource, vk::WriteDescriptorSet& write, uint32_t image)
-    {
-        if (!resource.IsDirty(image))
-            return false;
-        resource.WriteDescriptor(write);
-        resource.ClearDirty(image);
-        return true;
     }
 
     bool m_holdsIndex = false;
