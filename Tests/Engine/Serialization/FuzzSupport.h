@@ -3,12 +3,14 @@
 //
 // ScratchPath: a scratch file for code under test that reads from a path. It
 // lives in memory-backed /dev/shm when there is one, so the saves' flushes cost
-// nothing, and is named after the process so parallel jobs do not collide.
+// nothing, is named after the process so parallel jobs do not collide, and is
+// removed when the fuzzer exits. One per target process.
 
 #include "Engine/Source/Serialization/NBTBinary.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,8 +19,11 @@ namespace FuzzSupport
 {
 inline std::string ScratchPath(const char* suffix)
 {
+    static std::string path;
     std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return folder + "/korvane-fuzz-" + std::to_string(getpid()) + suffix;
+    path = folder + "/korvane-fuzz-" + std::to_string(getpid()) + suffix;
+    std::atexit([] { std::remove(path.c_str()); });
+    return path;
 }
 
 inline bool WriteScratch(const std::string& path, const std::uint8_t* data, std::size_t size)
