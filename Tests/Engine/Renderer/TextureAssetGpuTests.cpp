@@ -6,6 +6,7 @@
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Assets/FontTextureAsset.h"
 #include "Engine/Source/Assets/TextureAsset.h"
+#include "Engine/Source/Core/AnimationLibrary.h"
 #include "Engine/Source/Core/CAnimation.h"
 
 #include <filesystem>
@@ -156,5 +157,28 @@ TEST_F(TextureAssetGpuTests, AMissingFontFileIsAClearError)
     {
         EXPECT_NE(std::string(error.what()).find("Absent.ttf"), std::string::npos) << error.what();
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextureAssetGpuTests, PresetsAreLookedUpForTheSheetOfAGivenTextureAsset)
+{
+    AnimationLibrary::Create();
+    auto broken = AssetRegistry::GetAsset<TextureAsset>("Debug:Textures:Broken").lock();
+    CAnimation run;
+    run.textureIndex = broken->GetSlot();
+    run.frameCount = 3;
+    AnimationLibrary::Add("Run", run);
+
+    CAnimation clip; // on no sheet of its own
+    clip.LoadPreset("Run", broken);
+    EXPECT_EQ(clip.frameCount, 3);
+    EXPECT_EQ(clip.textureIndex, broken->GetSlot());
+
+    CAnimation other;
+    other.LoadPreset("Run", std::weak_ptr<TextureAsset>()); // no texture: the clip's own sheet (none) decides
+    EXPECT_EQ(other.frameCount, 1);
+    AnimationLibrary::Destroy();
 }
 } // namespace
