@@ -74,15 +74,7 @@ TEST_F(GpuSmokeTest, ClearsAndPresentsOneSwapchainImage)
     std::vector<const char*> extensions(extensionCount);
     ASSERT_TRUE(SDL_Vulkan_GetInstanceExtensions(window, &extensionCount, extensions.data()));
 
-    VkApplicationInfo app{};
-    app.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
-    app.apiVersion = VK_API_VERSION_1_1;
-    VkInstanceCreateInfo instanceInfo{};
-    instanceInfo.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
-    instanceInfo.pApplicationInfo = &app;
-    instanceInfo.enabledExtensionCount = extensionCount;
-    instanceInfo.ppEnabledExtensionNames = extensions.data();
-    VK_CHECK(vkCreateInstance(&instanceInfo, nullptr, &instance));
+    VK_CHECK(GpuTest::CreatePlainInstance(extensions, &instance));
     ASSERT_TRUE(SDL_Vulkan_CreateSurface(window, instance, &surface)) << SDL_GetError();
 
     uint32_t gpuCount = 0;
@@ -296,13 +288,7 @@ TEST_F(GpuSmokeTest, ValidationCaptureSeesADeliberateError)
 {
     if (!GpuTest::ValidationRequired())
         GTEST_SKIP() << "validation layer not requested";
-    VkApplicationInfo app{};
-    app.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
-    app.apiVersion = VK_API_VERSION_1_1;
-    VkInstanceCreateInfo instanceInfo{};
-    instanceInfo.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
-    instanceInfo.pApplicationInfo = &app;
-    VK_CHECK(vkCreateInstance(&instanceInfo, nullptr, &instance));
+    VK_CHECK(GpuTest::CreatePlainInstance({}, &instance));
     uint32_t count = 1;
     VkPhysicalDevice gpu;
     ASSERT_GE(vkEnumeratePhysicalDevices(instance, &count, &gpu), VK_SUCCESS);

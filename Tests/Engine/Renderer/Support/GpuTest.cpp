@@ -160,17 +160,24 @@ std::string ProbeValidationLayer()
     if (!available)
         return std::string(kLayerName) + " is not installed (package vulkan-validationlayers)";
 
+    if (VkResult result = CreatePlainInstance({}, &g_probe); result != VK_SUCCESS)
+        return "vkCreateInstance failed for the validation probe: " + std::to_string(result);
+    if (!LibraryMapped(kLayerLibrary))
+        return std::string(kLayerName) + " was requested but did not load";
+    return {};
+}
+
+VkResult CreatePlainInstance(const std::vector<const char*>& extensions, VkInstance* instance)
+{
     VkApplicationInfo app{};
     app.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
     app.apiVersion = VK_API_VERSION_1_1;
     VkInstanceCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
     info.pApplicationInfo = &app;
-    if (VkResult result = vkCreateInstance(&info, nullptr, &g_probe); result != VK_SUCCESS)
-        return "vkCreateInstance failed for the validation probe: " + std::to_string(result);
-    if (!LibraryMapped(kLayerLibrary))
-        return std::string(kLayerName) + " was requested but did not load";
-    return {};
+    info.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
+    info.ppEnabledExtensionNames = extensions.data();
+    return vkCreateInstance(&info, nullptr, instance);
 }
 
 void ReleaseValidationProbe()

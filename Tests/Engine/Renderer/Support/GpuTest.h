@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
+#include <vulkan/vulkan.h>
 
 namespace GpuTest
 {
@@ -37,6 +39,10 @@ std::string ProbeValidationLayer();
 void ReleaseValidationProbe();
 
 bool ValidationRequired();
+
+// A Vulkan 1.1 instance with the given extensions and no layers of its own,
+// through the linked loader (for tests that bypass the renderer).
+VkResult CreatePlainInstance(const std::vector<const char*>& extensions, VkInstance* instance);
 
 class Test : public ::testing::Test
 {
