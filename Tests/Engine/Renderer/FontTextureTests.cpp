@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 namespace
@@ -229,6 +230,34 @@ TEST(FontTextureLoadTests, AMissingFontFileIsAClearError)
         EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
     }
     EXPECT_EQ(font.face, nullptr);
+    FT_Done_FreeType(library);
+}
+} // namespace
+
+namespace
+{
+TEST(FontTextureLoadTests, BothGameFontsLoadWithTheirLettersAndDigits)
+{
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    for (const char* name : {"SourceCodePro.ttf", "OperationalAmplifier.otf"})
+    {
+        SCOPED_TRACE(name);
+        hv::FontTexture font;
+        font.LoadFace((TestSupport::SourceDir() / "Assets/Fonts/Vector" / name).string(), library);
+        for (const char c : std::string("AZaz09"))
+        {
+            const uint32_t glyph = FT_Get_Char_Index(font.face, static_cast<FT_ULong>(c));
+            EXPECT_NE(glyph, 0u) << c;
+            EXPECT_TRUE(font.glyphs.contains(glyph)) << c;
+        }
+        std::vector<ShapedLine> lines;
+        font.ShapeText("Ready", lines);
+        EXPECT_GT(lines[0].width, 0.0f);
+        EXPECT_TRUE(std::filesystem::exists(TestSupport::SourceDir() / "Assets/Fonts/Vector" /
+                                            std::filesystem::path(name).replace_extension(".LICENSE")))
+            << "the licence lies beside the font";
+    }
     FT_Done_FreeType(library);
 }
 } // namespace
