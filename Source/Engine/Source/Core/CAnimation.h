@@ -68,12 +68,14 @@ struct CAnimation
 
     // Replaces the clip by the library's clip of that name for this clip's sheet.
     void LoadPreset(std::string_view name);
-    // The same for the sheet of `texture` while that asset is alive, else for this clip's sheet.
+    // The same for the sheet of `texture` while that asset is alive, else for this
+    // clip's sheet (Assets/CAnimationSpriteSheet.cpp).
     void LoadPreset(std::string_view name, const std::weak_ptr<TextureAsset>& texture);
 
-    // Sets the sprite sheet (CAnimationSpriteSheet.cpp): the texture's slot, the
-    // grid, the cell aspect (texture width / columns) / (height / rows) and
-    // spriteScale.x = that aspect. The named texture asset must exist
+    // Sets the sprite sheet (Assets/CAnimationSpriteSheet.cpp, in the texture
+    // assets' module): the texture's slot, the grid, the cell aspect (texture
+    // width / columns) / (height / rows) and spriteScale.x = that aspect. The
+    // named texture asset must exist
     // (std::runtime_error naming it otherwise); columns and rows must be
     // positive (std::invalid_argument).
     void SetSpriteSheet(const TextureWrapper& texture, int32_t columns, int32_t rows);
