@@ -317,6 +317,17 @@ void Renderer::RecordFrameCommands(vk::CommandBuffer commandBuffer)
             break;
         }
     }
+    if (m_renderingContexts.empty())
+    {
+        // Nobody draws into the image this frame, so nobody moves it into the
+        // layout presenting needs; do it here, contents left as they are.
+        const vk::ImageMemoryBarrier toPresent(
+            {}, {}, vk::ImageLayout::eUndefined, vk::ImageLayout::ePresentSrcKHR, VK_QUEUE_FAMILY_IGNORED,
+            VK_QUEUE_FAMILY_IGNORED, m_swapchain->images[m_imageIndex],
+            vk::ImageSubresourceRange(vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1));
+        commandBuffer.pipelineBarrier(kAcquireWaitStage, vk::PipelineStageFlagBits::eBottomOfPipe, {}, {}, {},
+                                      toPresent);
+    }
     commandBuffer.end();
 }
 
