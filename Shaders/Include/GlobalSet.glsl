@@ -9,9 +9,10 @@
 //              Slot 0 is "Debug:Textures:Missing", and slots nobody holds show it too.
 //
 // SampleGlobalTexture reads the nearest texel with a fetch, clamped to the
-// edge, as the shared sampler would: Mesa's lavapipe pairs a dynamically
-// indexed image with the wrong sampler (every slot but 0 reads one texel), and
-// allows too few samplers per stage for an array of combined image samplers.
+// edge, as the shared sampler would: on Mesa's lavapipe, sampling a
+// dynamically indexed image of the array through the shared sampler reads a
+// single texel for every slot but 0, and a stage may hold too few samplers for
+// an array of combined image samplers.
 #ifndef KORVANE_GLOBAL_SET_GLSL
 #define KORVANE_GLOBAL_SET_GLSL
 
