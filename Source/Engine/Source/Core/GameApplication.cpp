@@ -1,0 +1,81 @@
+#include "Engine/Source/Core/GameApplication.h"
+
+#include "Engine/Source/Assets/AssetRegistry.h"
+#include "Engine/Source/Assets/DirectoryAsset.h"
+#include "Engine/Source/Assets/NBTAsset.h"
+#include "Engine/Source/Core/Engine.h"
+#include "Engine/Source/Renderer/Window.h"
+#include "Engine/Source/Serialization/NBTReader.h"
+
+#include <SDL2/SDL.h>
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+constexpr const char* kUserDirectory = "ExternalTools:UserDirectory";
+constexpr const char* kWindowMetadata = "WindowMetadata.nbt";
+
+std::shared_ptr<AssetRegistry::DirectoryAsset> FindUserDirectory(const char* purpose)
+{
+    std::shared_ptr<AssetRegistry::DirectoryAsset> folder =
+        AssetRegistry::GetAsset<AssetRegistry::DirectoryAsset>(kUserDirectory).lock();
+    if (!folder)
+        std::printf("The folder asset \"%s\" is not registered in \"AssetRegistry.ini\"; the window placement is "
+                    "not %s.\n",
+                    kUserDirectory, purpose);
+    return folder;
+}
+} // namespace
+
+void RestoreWindowPlacement(hv::Window& window)
+{
+    const std::shared_ptr<AssetRegistry::DirectoryAsset> folder = FindUserDirectory("restored");
+    if (!folder)
+        return;
+    const std::shared_ptr<AssetRegistry::NBTAsset> file =
+        folder->GetFile<AssetRegistry::NBTAsset>(kWindowMetadata).lock();
+    if (!file || !file->Exists())
+        return;
+    // A file that is not an NBT document opens no reader; the window then
+    // stays as it was made.
+    if (std::unique_ptr<ImNBT::Reader> reader = file->OpenReader())
+        window.LoadSettings(*reader);
+}
+
+void SaveWindowPlacement(hv::Window& window)
+{
+    const std::shared_ptr<AssetRegistry::DirectoryAsset> folder = FindUserDirectory("saved");
+    if (!folder)
+        return;
+    const std::shared_ptr<AssetRegistry::Asset> file = folder->GetFile<AssetRegistry::Asset>(kWindowMetadata).lock();
+    if (!file)
+        return;
+    const bool exists = file->Exists();
+    window.SaveSettings(file->GetOSPath().string(), exists);
+}
+
+void Game::Startup(Game& game)
+{
+    game.engine =
+        Engine::Create(kWindowWidth, kWindowHeight, kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED);
+    RestoreWindowPlacement(*game.engine->window);
+    game.engine->Start();
+    game.engine->window->ToggleVisibility();
+}
+
+void Game::Update(Game& game)
+{
+    game.quit = !game.engine->Update();
+}
+
+void Game::Render(Game& game)
+{
+    game.engine->DrawFrame();
+}
+
+void Game::Shutdown(Game& game)
+{
+    SaveWindowPlacement(*game.engine->window);
+    game.engine->Shutdown();
+}
