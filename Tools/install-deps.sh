@@ -18,6 +18,8 @@ packages=(
   fonts-jetbrains-mono fonts-ferrite-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # watching the game's window from outside (its frames, as X damage)
+  libxdamage-dev
   # running on a software GPU in a virtual display
   mesa-vulkan-drivers vulkan-validationlayers vulkan-tools xvfb xauth
 )

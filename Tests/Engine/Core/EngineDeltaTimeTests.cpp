@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 
 namespace
 {
@@ -16,6 +17,11 @@ struct Step
     int64_t elapsedTicks;
     float expected;
 };
+
+void PrintTo(const Step& step, std::ostream* out)
+{
+    *out << step.name;
+}
 
 class EngineDeltaTimeTest : public testing::TestWithParam<Step>
 {

@@ -206,6 +206,11 @@ struct FocusCase
     std::vector<int> lossesAfter;   // onFocusLost invocations so far
 };
 
+void PrintTo(const FocusCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
+
 class EngineFocusTest : public EngineFrameTest, public testing::WithParamInterface<FocusCase>
 {
 };

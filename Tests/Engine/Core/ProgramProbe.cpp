@@ -32,13 +32,35 @@ int MillisecondsUntil(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// The top-level window (or one below it) with exactly this title.
-Window FindWindow(Display* display, Window window, const std::string& title)
+// The process that made a window, as SDL records it (_NET_WM_PID); 0 when unknown.
+pid_t WindowOwner(Display* display, Window window)
+{
+    const Atom property = XInternAtom(display, "_NET_WM_PID", True);
+    if (property == None)
+        return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    pid_t owner = 0;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        data && type == XA_CARDINAL && format == 32 && count == 1)
+        owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return owner;
+}
+
+// The window (top-level or below) with exactly this title made by this
+// process: other programs on the display may show the same title.
+Window FindWindow(Display* display, Window window, const std::string& title, pid_t owner)
 {
     char* name = nullptr;
     if (XFetchName(display, window, &name) && name)
     {
-        const bool match = title == name;
+        const bool match = title == name && WindowOwner(display, window) == owner;
         XFree(name);
         if (match)
             return window;
@@ -51,7 +73,7 @@ Window FindWindow(Display* display, Window window, const std::string& title)
         return 0;
     Window found = 0;
     for (unsigned i = 0; i < count && !found; ++i)
-        found = FindWindow(display, children[i], title);
+        found = FindWindow(display, children[i], title, owner);
     if (children)
         XFree(children);
     return found;
@@ -198,7 +220,7 @@ bool WindowWatcher::WaitForWindow(const std::string& title, Process& process, Cl
     m_firstFrame.reset();
     while (process.Running() && Clock::now() < deadline)
     {
-        m_window = FindWindow(m_display, DefaultRootWindow(m_display), title);
+        m_window = FindWindow(m_display, DefaultRootWindow(m_display), title, process.Id());
         if (m_window)
             break;
         std::this_thread::sleep_for(kPollStep);

@@ -73,8 +73,8 @@ class WindowWatcher
     // Width and height of the default screen.
     std::pair<int, int> ScreenSize() const;
 
-    // Waits for a window with this title and starts watching it. False at the
-    // deadline, or as soon as `process` has ended.
+    // Waits for a window with this title made by `process` and starts watching
+    // it. False at the deadline, or as soon as `process` has ended.
     bool WaitForWindow(const std::string& title, Process& process, Clock::time_point deadline);
     // Waits until `count` frames have been presented since the window was shown
     // and returns when the first one arrived; nothing at the deadline.

@@ -187,8 +187,10 @@ void Engine::Shutdown()
     GetDevice().waitIdle();
     AssetRegistry::Shutdown();
 
-    Input::InputManager* input = Input::InputManager::Get();
-    input->Shutdown();
-    Input::InputManager::Set(nullptr);
-    delete input;
+    if (Input::InputManager* input = Input::InputManager::Get())
+    {
+        input->Shutdown();
+        Input::InputManager::Set(nullptr);
+        delete input;
+    }
 }
