@@ -106,8 +106,10 @@ bool Engine::Update()
     hv::Renderer::Update(deltaTime);
     DirectoryWatcher::Get().Dispatch();
     input.EndFrame();
-    for (X::Space* each : X::Internal::GetSpaces())
-        each->DestroyPendingEntities();
+    // By index: a destroy hook may make or drop a space while the list is walked.
+    std::vector<X::Space*>& spaces = X::Internal::GetSpaces();
+    for (size_t i = 0; i < spaces.size(); ++i)
+        spaces[i]->DestroyPendingEntities();
 
     lastTicks = now;
     Delegate::UpdateCountdownGroup(kPostUpdateQueue);
