@@ -7,6 +7,7 @@
 #include "Engine/Core/ProgramProbe.h"
 #include "Engine/Renderer/Support/GpuTest.h"
 #include "Engine/Source/Assets/AssetRegistry.h"
+#include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/Core/Engine.h"
 #include "Engine/Source/Core/FrameTime.h"
 #include "Engine/Source/Core/GameApplication.h"
@@ -135,6 +136,10 @@ TEST_F(ProgramLifeTest, StartsRunsQuitsOnCloseAndSavesThePlacement)
         Game::Render(game);
     }
     EXPECT_EQ(FrameTime::GetDeltaTime(), engine.deltaTime);
+
+    // Texture assets made by the registry upload through the engine's device
+    // (once the game's rendering context has built the global set).
+    EXPECT_EQ(&TextureWrapper::DefaultDevice(), &engine.GetDevice());
 
     RecordingInputManager& input = InstallRecordingInputManager();
     RegisterProbeScenes(engine);

@@ -2,6 +2,7 @@
 
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Assets/DirectoryWatcher.h"
+#include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/Core/AnimationLibrary.h"
 #include "Engine/Source/Core/Countdown.h"
 #include "Engine/Source/Core/FrameTime.h"
@@ -69,6 +70,9 @@ Engine::Engine(uint32_t width, uint32_t height, const std::string& title, int32_
 {
     // The renderer keeps only a weak reference: the engine owns the window.
     Initialise(window);
+    // Texture and font assets are made by the registry from a path alone and
+    // upload through this device.
+    TextureWrapper::SetDefaultDevice(&GetDevice());
 }
 
 void Engine::Start()
