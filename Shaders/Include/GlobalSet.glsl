@@ -9,10 +9,14 @@
 //              Slot 0 is "Debug:Textures:Missing", and slots nobody holds show it too.
 //
 // SampleGlobalTexture reads the nearest texel with a fetch, clamped to the
-// edge, as the shared sampler would: on Mesa's lavapipe, sampling a
-// dynamically indexed image of the array through the shared sampler reads a
-// single texel for every slot but 0, and a stage may hold too few samplers for
-// an array of combined image samplers.
+// edge, as the shared sampler would. Mesa's lavapipe (22.3) does not offer
+// shaderSampledImageArrayDynamicIndexing, so the renderer cannot enable it
+// there. Indexed with a dynamically uniform slot (a push constant), the array
+// still yields the right image to a fetch, but texture() or textureLod()
+// through the shared sampler return one texel over the whole quad for every
+// slot but 0, even where the slot holds the same view as slot 0; with constant
+// indices both sample correctly. An array of combined image samplers is no way
+// out either: a stage there holds only 32 samplers.
 #ifndef KORVANE_GLOBAL_SET_GLSL
 #define KORVANE_GLOBAL_SET_GLSL
 
