@@ -64,7 +64,9 @@ function(korvane_add_test name)
   set(env
     "KORVANE_SOURCE_DIR=${KORVANE_ROOT}"
     "KORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}"
-    "SDL_AUDIODRIVER=dummy")
+    "SDL_AUDIODRIVER=dummy"
+    # Leaks inside system libraries (X, the GPU driver) are not ours to fix.
+    "LSAN_OPTIONS=suppressions=${KORVANE_ROOT}/Tools/lsan.supp:print_suppressions=0")
   if(ARG_GPU)
     set_tests_properties(${name} PROPERTIES LABELS gpu)
     list(APPEND env
