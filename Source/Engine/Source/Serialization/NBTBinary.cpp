@@ -124,17 +124,21 @@ class BinaryParser
             std::string_view name;
             if (tag > static_cast<std::uint8_t>(Tag::LongArray) || !(at = ReadName(at, name)) || !CountNode())
                 return nullptr;
-            if (!(at = ParsePayload(at, static_cast<Tag>(tag), name)))
+            if (!(at = ParsePayload<true>(at, static_cast<Tag>(tag), name)))
                 return nullptr;
         }
     }
 
-    template <typename T> const std::uint8_t* ParseNumber(const std::uint8_t* at, std::string_view name)
+    // A member of a compound or else an element of a list (with no name).
+    template <bool Member, typename T> const std::uint8_t* ParseNumber(const std::uint8_t* at, std::string_view name)
     {
         T value;
         if (!(at = Read(at, value)))
             return nullptr;
-        m_document.AddValue(name, value);
+        if constexpr (Member)
+            m_document.AddMemberNumber(name, value);
+        else
+            m_document.AddValue(name, value);
         return at;
     }
 
@@ -151,24 +155,24 @@ class BinaryParser
         return at + scratch.size() * sizeof(T);
     }
 
-    const std::uint8_t* ParsePayload(const std::uint8_t* at, Tag tag, std::string_view name)
+    template <bool Member> const std::uint8_t* ParsePayload(const std::uint8_t* at, Tag tag, std::string_view name)
     {
         switch (tag)
         {
         case Tag::End:
             return at;
         case Tag::Byte:
-            return ParseNumber<std::int8_t>(at, name);
+            return ParseNumber<Member, std::int8_t>(at, name);
         case Tag::Short:
-            return ParseNumber<std::int16_t>(at, name);
+            return ParseNumber<Member, std::int16_t>(at, name);
         case Tag::Int:
-            return ParseNumber<std::int32_t>(at, name);
+            return ParseNumber<Member, std::int32_t>(at, name);
         case Tag::Long:
-            return ParseNumber<std::int64_t>(at, name);
+            return ParseNumber<Member, std::int64_t>(at, name);
         case Tag::Float:
-            return ParseNumber<float>(at, name);
+            return ParseNumber<Member, float>(at, name);
         case Tag::Double:
-            return ParseNumber<double>(at, name);
+            return ParseNumber<Member, double>(at, name);
         case Tag::ByteArray:
         {
             std::int32_t length = 0;
@@ -188,7 +192,8 @@ class BinaryParser
         case Tag::List:
             return ParseList(at, name);
         case Tag::Compound:
-            if (!m_document.AddValue(name, CompoundValue{}) || !(at = ParseMembers(at)))
+            if (!(Member ? m_document.AddMemberCompound(name) : m_document.AddElementCompound()) ||
+                !(at = ParseMembers(at)))
                 return nullptr;
             m_document.EndCompound();
             return at;
@@ -218,7 +223,7 @@ class BinaryParser
             {
                 if (IsNode(tag) && !CountNode())
                     return nullptr;
-                if (!(at = ParsePayload(at, tag, {})))
+                if (!(at = ParsePayload<false>(at, tag, {})))
                     return nullptr;
             }
         }

@@ -22,10 +22,10 @@ constexpr std::uint32_t MaxListCount = std::numeric_limits<std::int32_t>::max();
 void Document::BeginRoot(std::string_view name)
 {
     NamedEntry root;
-    root.nameOffset = static_cast<std::int64_t>(m_names.size());
+    root.nameOffset = static_cast<std::int64_t>(m_names.Size());
     root.nameLength = static_cast<std::uint32_t>(name.size());
     root.tag = Tag::Compound;
-    m_names.append(name);
+    m_names.Append(name);
     root.value.compound = NewCompound();
     m_entries.push_back(root);
     PushScope(Tag::Compound, 0, root.value.compound);
@@ -34,7 +34,7 @@ void Document::BeginRoot(std::string_view name)
 std::string_view Document::EntryName(std::int64_t index) const
 {
     const NamedEntry& entry = m_entries[index];
-    return std::string_view(m_names).substr(entry.nameOffset, entry.nameLength);
+    return m_names.View().substr(entry.nameOffset, entry.nameLength);
 }
 
 std::span<const std::int64_t> Document::Members(std::int64_t compound) const
@@ -65,21 +65,6 @@ const ListRecord& Document::ListOf(const Scope& scope) const
     return scope.named ? m_entries[scope.entryIndex].value.list : scope.list;
 }
 
-ListRecord& Document::MutableListOf(Scope& scope)
-{
-    return scope.named ? m_entries[scope.entryIndex].value.list : scope.list;
-}
-
-std::int64_t Document::CompoundOf(const Scope& scope) const
-{
-    return scope.named ? m_entries[scope.entryIndex].value.compound : scope.compound;
-}
-
-bool Document::CanAdd() const
-{
-    return !m_scopes.empty() && m_scopes.size() <= static_cast<std::size_t>(MaxOpenScopes);
-}
-
 ListRecord* Document::ListTaking(std::string_view name, Tag tag)
 {
     ListRecord& list = MutableListOf(m_scopes.back());
@@ -102,14 +87,7 @@ NamedEntry* Document::AddMember(std::string_view name, Tag tag)
 {
     if (name.size() > MaxNameLength)
         return nullptr;
-    std::int64_t index = static_cast<std::int64_t>(m_entries.size());
-    NamedEntry& entry = m_entries.emplace_back();
-    entry.nameOffset = static_cast<std::int64_t>(m_names.size());
-    entry.nameLength = static_cast<std::uint32_t>(name.size());
-    entry.tag = tag;
-    m_names.append(name);
-    m_memberStack.push_back(index);
-    return &entry;
+    return &PushMember(name, tag);
 }
 
 template <typename T> bool Document::AddNumber(std::string_view name, Tag tag, T value, std::vector<T>& pool)
@@ -128,18 +106,7 @@ template <typename T> bool Document::AddNumber(std::string_view name, Tag tag, T
     NamedEntry* entry = AddMember(name, tag);
     if (entry == nullptr)
         return false;
-    if constexpr (std::is_same_v<T, std::int8_t>)
-        entry->value.byteValue = value;
-    else if constexpr (std::is_same_v<T, std::int16_t>)
-        entry->value.shortValue = value;
-    else if constexpr (std::is_same_v<T, std::int32_t>)
-        entry->value.intValue = value;
-    else if constexpr (std::is_same_v<T, std::int64_t>)
-        entry->value.longValue = value;
-    else if constexpr (std::is_same_v<T, float>)
-        entry->value.floatValue = value;
-    else
-        entry->value.doubleValue = value;
+    SetNumber(*entry, value);
     return true;
 }
 
@@ -248,27 +215,6 @@ bool Document::AddValue(std::string_view name, CompoundValue)
     return AddContainer(name, Tag::Compound);
 }
 
-std::int64_t Document::NewCompound()
-{
-    m_compounds.emplace_back();
-    return static_cast<std::int64_t>(m_compounds.size()) - 1;
-}
-
-void Document::PushScope(Tag tag, std::int64_t entryIndex, std::int64_t compound)
-{
-    if (tag == Tag::Compound)
-    {
-        CompoundRecord& record = m_compounds[compound];
-        record.offset = static_cast<std::int64_t>(m_memberStack.size());
-        record.openDepth = static_cast<std::int32_t>(m_scopes.size());
-    }
-    Scope& scope = m_scopes.emplace_back();
-    scope.tag = tag;
-    scope.named = entryIndex >= 0;
-    scope.entryIndex = entryIndex;
-    scope.compound = scope.named ? -1 : compound;
-}
-
 bool Document::AddContainer(std::string_view name, Tag tag)
 {
     if (!CanAdd())
@@ -313,23 +259,14 @@ bool Document::AddContainer(std::string_view name, Tag tag)
     return true;
 }
 
-void Document::CloseCompound()
+bool Document::AddMemberCompound(std::string_view name)
 {
-    std::int64_t closed = CompoundOf(m_scopes.back());
-    CompoundRecord& record = m_compounds[closed];
-    auto first = m_memberStack.begin() + record.offset;
-    record.offset = static_cast<std::int64_t>(m_members.size());
-    record.count = static_cast<std::uint32_t>(m_memberStack.end() - first);
-    record.openDepth = -1;
-    m_members.insert(m_members.end(), first, m_memberStack.end());
-    m_memberStack.erase(first, m_memberStack.end());
-    m_scopes.pop_back();
-
-    if (!m_scopes.empty() && m_scopes.back().tag == Tag::List && m_scopes.back().staging >= 0)
-    {
-        Scope& parent = m_scopes.back();
-        m_staging[parent.staging].compounds[parent.cursor++] = closed;
-    }
+    if (!CanAdd())
+        return false;
+    NamedEntry& entry = PushMember(name, Tag::Compound);
+    std::int64_t compound = entry.value.compound = NewCompound();
+    PushScope(Tag::Compound, static_cast<std::int64_t>(m_entries.size()) - 1, compound);
+    return true;
 }
 
 void Document::CloseList()
@@ -362,12 +299,6 @@ void Document::CloseList()
     }
 }
 
-void Document::EndCompound()
-{
-    if (!m_scopes.empty() && m_scopes.back().tag == Tag::Compound)
-        CloseCompound();
-}
-
 void Document::EndList()
 {
     if (!m_scopes.empty() && m_scopes.back().tag == Tag::List)
@@ -392,7 +323,7 @@ void Document::ReserveForFile(std::size_t fileBytes)
     std::size_t entries = fileBytes / 12;
     m_entries.reserve(entries);
     m_members.reserve(entries);
-    m_names.reserve(fileBytes / 4);
+    m_names.Reserve(fileBytes / 4);
     m_compounds.reserve(entries / 4);
     m_compoundElements.reserve(entries / 4);
 }
@@ -416,7 +347,7 @@ void Document::Clear()
     m_members.clear();
     m_memberStack.clear();
     m_entries.clear();
-    m_names.clear();
+    m_names.Clear();
     m_staging.clear();
     m_scopes.clear();
 }

@@ -22,11 +22,14 @@
 // lengths and a list element past 2^31-1, which a file cannot count. A refused
 // operation returns false and changes nothing.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace ImNBT
@@ -110,6 +113,60 @@ struct CompoundRecord
     std::int32_t openDepth = -1;
 };
 
+// The names of entries: appended once per member, and a name is mostly a few
+// bytes, for which a library copy call costs more than the copy. Its storage
+// is all capacity; `m_size` bytes are in use.
+class NamePool
+{
+  public:
+    std::size_t Size() const { return m_size; }
+    std::string_view View() const { return std::string_view(m_storage.data(), m_size); }
+    void Clear() { m_size = 0; }
+    void Reserve(std::size_t size)
+    {
+        if (size > m_storage.size())
+            m_storage.resize(size);
+    }
+
+    void Append(std::string_view text)
+    {
+        std::size_t size = text.size();
+        if (m_storage.size() - m_size < size)
+            Reserve(std::max(m_storage.size() * 2, m_size + size));
+        char* to = m_storage.data() + m_size;
+        const char* from = text.data();
+        // Two overlapping copies cover any length between one word and two, so
+        // nothing outside `text` is read or written.
+        if (size > 16)
+            std::memcpy(to, from, size);
+        else if (size >= 8)
+            CopyEnds<std::uint64_t>(to, from, size);
+        else if (size >= 4)
+            CopyEnds<std::uint32_t>(to, from, size);
+        else if (size > 0)
+        {
+            to[0] = from[0];
+            to[size / 2] = from[size / 2];
+            to[size - 1] = from[size - 1];
+        }
+        m_size += size;
+    }
+
+  private:
+    template <typename Word> static void CopyEnds(char* to, const char* from, std::size_t size)
+    {
+        Word head;
+        Word tail;
+        std::memcpy(&head, from, sizeof(Word));
+        std::memcpy(&tail, from + size - sizeof(Word), sizeof(Word));
+        std::memcpy(to, &head, sizeof(Word));
+        std::memcpy(to + size - sizeof(Word), &tail, sizeof(Word));
+    }
+
+    std::vector<char> m_storage;
+    std::size_t m_size = 0;
+};
+
 // One open container. While a document is built, `cursor` counts the
 // container elements of a list already closed; while it is read, the elements
 // already taken.
@@ -168,7 +225,7 @@ class Document
     bool AddValue(std::string_view name, std::span<const std::int64_t> longArray);
 
     // Close the innermost scope when it is of that kind; otherwise nothing.
-    void EndCompound();
+    [[gnu::always_inline]] void EndCompound();
     void EndList();
     // Closes every open scope, innermost first, the root included.
     void EndAllScopes();
@@ -180,6 +237,17 @@ class Document
     // grow once instead of by doubling; a guess at a typical mix, never a
     // limit.
     void ReserveForFile(std::size_t fileBytes);
+
+    // The binary parser's way in, for what it knows already: a named number or
+    // compound goes into the innermost scope, which is a compound, and the name
+    // is at most 65535 bytes (its length is 16 bits in a file). Past the scope
+    // limit these are refused like AddValue. A named member is several per
+    // node, so these stay inline.
+    template <typename T> bool AddMemberNumber(std::string_view name, T value);
+    bool AddMemberCompound(std::string_view name);
+    // Likewise the next compound of the innermost scope, a list whose elements
+    // are all compounds and which has room for one more.
+    [[gnu::always_inline]] bool AddElementCompound();
 
     // Read access for the reader, the serialiser and tests.
     bool HasRoot() const { return !m_entries.empty(); }
@@ -212,7 +280,7 @@ class Document
     const std::vector<Internal::Scope>& Scopes() const { return m_scopes; }
 
   private:
-    bool CanAdd() const;
+    bool CanAdd() const { return !m_scopes.empty() && m_scopes.size() <= static_cast<std::size_t>(MaxOpenScopes); }
     bool InList() const { return m_scopes.back().tag == Tag::List; }
     // The innermost list when it takes one more element of `tag` named `name`;
     // null when it refuses it.
@@ -221,6 +289,11 @@ class Document
     // Appends a member to the innermost compound; false when the name is too
     // long. The value is set by the caller through the returned entry.
     Internal::NamedEntry* AddMember(std::string_view name, Tag tag);
+    // AddMember once the name is known to fit. Forced inline: the call costs
+    // about as much as the member.
+    [[gnu::always_inline]] Internal::NamedEntry& PushMember(std::string_view name, Tag tag);
+    template <typename T> static constexpr Tag NumberTag();
+    template <typename T> static void SetNumber(Internal::NamedEntry& entry, T value);
     // Counts an element of `tag` into `list`; `position` is where it went in
     // its pool.
     static void CommitListElement(Internal::ListRecord& list, Tag tag, std::int64_t position);
@@ -233,8 +306,8 @@ class Document
     // Pushes the scope of a new container: the named entry `entryIndex`, or
     // else a list element whose compound number is `compound` (-1 for a list).
     // Built in place: copying a freshly written scope in costs a store stall.
-    void PushScope(Tag tag, std::int64_t entryIndex, std::int64_t compound);
-    void CloseCompound();
+    [[gnu::always_inline]] void PushScope(Tag tag, std::int64_t entryIndex, std::int64_t compound);
+    [[gnu::always_inline]] void CloseCompound();
     void CloseList();
 
     std::vector<std::int64_t> m_compoundElements;
@@ -254,8 +327,140 @@ class Document
     std::vector<std::int64_t> m_members;
     std::vector<std::int64_t> m_memberStack;
     std::vector<Internal::NamedEntry> m_entries;
-    std::string m_names;
+    Internal::NamePool m_names;
     std::vector<Internal::StackEntry> m_staging;
     std::vector<Internal::Scope> m_scopes;
 };
+
+// Defined here so that the binary parser, which calls them for nearly every
+// node, can inline them.
+inline Internal::NamedEntry& Document::PushMember(std::string_view name, Tag tag)
+{
+    std::int64_t index = static_cast<std::int64_t>(m_entries.size());
+    Internal::NamedEntry& entry = m_entries.emplace_back();
+    entry.nameOffset = static_cast<std::int64_t>(m_names.Size());
+    entry.nameLength = static_cast<std::uint32_t>(name.size());
+    entry.tag = tag;
+    m_names.Append(name);
+    m_memberStack.push_back(index);
+    return entry;
+}
+
+template <typename T> bool Document::AddMemberNumber(std::string_view name, T value)
+{
+    if (!CanAdd())
+        return false;
+    SetNumber(PushMember(name, NumberTag<T>()), value);
+    return true;
+}
+
+template <typename T> constexpr Tag Document::NumberTag()
+{
+    if constexpr (std::is_same_v<T, std::int8_t>)
+        return Tag::Byte;
+    else if constexpr (std::is_same_v<T, std::int16_t>)
+        return Tag::Short;
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        return Tag::Int;
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        return Tag::Long;
+    else if constexpr (std::is_same_v<T, float>)
+        return Tag::Float;
+    else
+        return Tag::Double;
+}
+
+template <typename T> void Document::SetNumber(Internal::NamedEntry& entry, T value)
+{
+    if constexpr (std::is_same_v<T, std::int8_t>)
+        entry.value.byteValue = value;
+    else if constexpr (std::is_same_v<T, std::int16_t>)
+        entry.value.shortValue = value;
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        entry.value.intValue = value;
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        entry.value.longValue = value;
+    else if constexpr (std::is_same_v<T, float>)
+        entry.value.floatValue = value;
+    else
+        entry.value.doubleValue = value;
+}
+
+inline Internal::ListRecord& Document::MutableListOf(Internal::Scope& scope)
+{
+    return scope.named ? m_entries[scope.entryIndex].value.list : scope.list;
+}
+
+inline std::int64_t Document::CompoundOf(const Internal::Scope& scope) const
+{
+    return scope.named ? m_entries[scope.entryIndex].value.compound : scope.compound;
+}
+
+inline std::int64_t Document::NewCompound()
+{
+    m_compounds.emplace_back();
+    return static_cast<std::int64_t>(m_compounds.size()) - 1;
+}
+
+inline void Document::PushScope(Tag tag, std::int64_t entryIndex, std::int64_t compound)
+{
+    if (tag == Tag::Compound)
+    {
+        Internal::CompoundRecord& record = m_compounds[compound];
+        record.offset = static_cast<std::int64_t>(m_memberStack.size());
+        record.openDepth = static_cast<std::int32_t>(m_scopes.size());
+    }
+    Internal::Scope& scope = m_scopes.emplace_back();
+    scope.tag = tag;
+    scope.named = entryIndex >= 0;
+    scope.entryIndex = entryIndex;
+    scope.compound = scope.named ? -1 : compound;
+}
+
+inline bool Document::AddElementCompound()
+{
+    if (!CanAdd())
+        return false;
+    Internal::Scope& parent = m_scopes.back();
+    Internal::ListRecord& list = MutableListOf(parent);
+    if (list.count == 0)
+    {
+        m_staging.emplace_back().elementTag = Tag::Compound;
+        parent.staging = static_cast<std::int64_t>(m_staging.size()) - 1;
+    }
+    m_staging[parent.staging].compounds.push_back(-1);
+    list.elementTag = Tag::Compound;
+    ++list.count;
+    PushScope(Tag::Compound, -1, NewCompound());
+    return true;
+}
+
+inline void Document::CloseCompound()
+{
+    std::int64_t closed = CompoundOf(m_scopes.back());
+    Internal::CompoundRecord& record = m_compounds[closed];
+    std::size_t first = static_cast<std::size_t>(record.offset);
+    record.offset = static_cast<std::int64_t>(m_members.size());
+    record.count = static_cast<std::uint32_t>(m_memberStack.size() - first);
+    record.openDepth = -1;
+    // A compound has a handful of members: copied one by one, they cost less
+    // than a library call.
+    const std::int64_t* end = m_memberStack.data() + m_memberStack.size();
+    for (const std::int64_t* member = m_memberStack.data() + first; member != end; ++member)
+        m_members.push_back(*member);
+    m_memberStack.resize(first);
+    m_scopes.pop_back();
+
+    if (!m_scopes.empty() && m_scopes.back().tag == Tag::List && m_scopes.back().staging >= 0)
+    {
+        Internal::Scope& parent = m_scopes.back();
+        m_staging[parent.staging].compounds[parent.cursor++] = closed;
+    }
+}
+
+inline void Document::EndCompound()
+{
+    if (!m_scopes.empty() && m_scopes.back().tag == Tag::Compound)
+        CloseCompound();
+}
 } // namespace ImNBT
