@@ -153,6 +153,29 @@ TEST(Query, EntityQueuedDuringAWalkIsStillVisitedInTheFrame)
     EXPECT_EQ(visits, 3);
 }
 
+TEST(Query, SpacesCreatedDuringAWalkLeaveItIntact)
+{
+    X::Space space;
+    for (int i = 0; i < 3; ++i)
+        space.AddComponent<CName>(space.CreateEntity(), "x");
+    // Enough new ids that every query's per-space table has to grow.
+    std::vector<std::unique_ptr<X::Space>> created;
+    int visits = 0;
+    Query<CName>::ForEach(space,
+                          [&](X::Entity, CName&)
+                          {
+                              for (int i = 0; i < 64; ++i)
+                                  created.push_back(std::make_unique<X::Space>());
+                              ++visits;
+                          });
+    EXPECT_EQ(visits, 3);
+    // The walked archetypes are released, so structure may change again.
+    space.AddComponent<CTransform>(space.CreateEntity());
+    space.AddComponent<CName>(space.CreateEntity(), "y");
+    Query<CName>::ForEach(space, [&](X::Entity, CName&) { ++visits; });
+    EXPECT_EQ(visits, 7);
+}
+
 TEST(Query, SameTypesInAnotherOrderAreAnotherObjectWithEqualMaskAndLists)
 {
     X::Space space;

@@ -73,12 +73,12 @@ class WalkScope
 {
   public:
     WalkScope(ArchetypeGraph& graph, const QueryInterface& query, const std::vector<Archetype*>& list)
-        : m_graph(graph), m_query(query), m_list(list)
+        : m_graph(graph), m_query(query)
     {
         if constexpr (kWalkChecks)
         {
             m_graph.BeginWalk(&m_query);
-            for (Archetype* archetype : m_list)
+            for (Archetype* archetype : list)
                 archetype->walks.Enter();
         }
     }
@@ -86,7 +86,10 @@ class WalkScope
     {
         if constexpr (kWalkChecks)
         {
-            for (Archetype* archetype : m_list)
+            // Looked up again: a space created during the walk may have grown
+            // the query's per-space table, moving the list held at the start.
+            // Its contents cannot have changed, as a matching archetype aborts.
+            for (Archetype* archetype : m_query.GetArchetypes(m_graph.GetSpaceId()))
                 archetype->walks.Leave();
             m_graph.EndWalk(&m_query);
         }
@@ -97,7 +100,6 @@ class WalkScope
   private:
     ArchetypeGraph& m_graph;
     const QueryInterface& m_query;
-    const std::vector<Archetype*>& m_list;
 };
 
 template <typename... C> class Query final : public QueryInterface
