@@ -68,6 +68,12 @@ TEST_F(NBTBadInputTest, AZeroByteFileFails)
     EXPECT_FALSE(Open(Bytes{}));
 }
 
+TEST_F(NBTBadInputTest, AFolderIsNoDocument)
+{
+    Reader reader;
+    EXPECT_FALSE(reader.OpenFile(m_dir.Path().string()));
+}
+
 Bytes Document(const ByteBuilder& members)
 {
     Bytes bytes = FromHex("0A 0000");

@@ -58,6 +58,10 @@ bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<st
     if (raw == nullptr)
         return false;
     std::unique_ptr<std::FILE, FileCloser> file(raw);
+    // A folder opens as a stream on Linux and reports a nonsense size.
+    struct stat status;
+    if (::fstat(::fileno(raw), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
     if (std::fseek(raw, 0, SEEK_END) != 0)
         return false;
     long size = std::ftell(raw);

@@ -14,7 +14,8 @@
 namespace Serialization
 {
 // Reads the file at `path` whole into `bytes` (replacing its content). False
-// when the file cannot be opened or read, or is larger than `maxBytes`.
+// when the file cannot be opened or read, is not a regular file, or is larger
+// than `maxBytes`.
 bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
 
 // Replaces the file at `path` with `bytes`. An existing file keeps its
