@@ -1,7 +1,9 @@
 #include "Support/TestSupport.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 namespace TestSupport
@@ -12,6 +14,24 @@ std::filesystem::path SourceDir()
     if (dir == nullptr || *dir == '\0')
         throw std::runtime_error("KORVANE_SOURCE_DIR is not set; run the tests through ctest");
     return dir;
+}
+
+void WriteText(const std::filesystem::path& path, std::string_view text)
+{
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!file)
+        throw std::runtime_error("could not write " + path.string());
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 TempDir::TempDir(const std::string& prefix)

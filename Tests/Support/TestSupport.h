@@ -4,11 +4,18 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace TestSupport
 {
 // The repository root, taken from KORVANE_SOURCE_DIR (set by CTest).
 std::filesystem::path SourceDir();
+
+// Writes `text` to `path` as it stands (binary), creating the parent folders.
+void WriteText(const std::filesystem::path& path, std::string_view text);
+
+// The whole file as text; empty when it cannot be read.
+std::string ReadText(const std::filesystem::path& path);
 
 // A fresh, empty folder under the system temporary folder, removed with
 // everything in it when the object goes away.

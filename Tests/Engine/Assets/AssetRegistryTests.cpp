@@ -4,6 +4,7 @@
 #include "Engine/Source/Assets/DirectoryAsset.h"
 #include "Engine/Source/Assets/DirectoryWatcher.h"
 #include "Engine/Source/Assets/RegistryFile.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <iomanip>
@@ -27,9 +28,9 @@ class RegistryTest : public ::testing::Test
   protected:
     void TearDown() override { AssetRegistry::Shutdown(); }
 
-    static void UseRegistry(const std::string& text) { AssetTreeEnvironment::WriteText(RegistryFile(), text); }
+    static void UseRegistry(const std::string& text) { TestSupport::WriteText(RegistryFile(), text); }
     static fs::path RegistryFile() { return AssetTreeEnvironment::RegistryFile(); }
-    static std::string RegistryText() { return AssetTreeEnvironment::ReadText(RegistryFile()); }
+    static std::string RegistryText() { return TestSupport::ReadText(RegistryFile()); }
 
     // The path of the asset a full name resolves to, or nothing.
     static std::optional<std::string> Resolve(const std::string& name)
@@ -272,9 +273,9 @@ TEST_F(RegistryTest, PackagesComeOnlyFromCreatePackageAndResolveCreatesNothing)
 TEST(AssetFoldersTests, TheAssetRootIsTheNearestFolderHoldingTheRegistryFile)
 {
     TestSupport::TempDir dir;
-    AssetTreeEnvironment::WriteText(dir / "Assets" / "AssetRegistry.ini", "");
+    TestSupport::WriteText(dir / "Assets" / "AssetRegistry.ini", "");
     fs::create_directories(dir / "one" / "two");
-    AssetTreeEnvironment::WriteText(dir / "one" / "Assets" / "readme.txt", "an Assets folder without registry");
+    TestSupport::WriteText(dir / "one" / "Assets" / "readme.txt", "an Assets folder without registry");
 
     EXPECT_EQ(AssetRegistry::FindAssetsRoot(dir.Path()), dir.Path());
     EXPECT_EQ(AssetRegistry::FindAssetsRoot(dir / "one" / "two"), dir.Path());

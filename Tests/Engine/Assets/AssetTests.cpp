@@ -3,6 +3,7 @@
 #include "Engine/Source/Assets/DirectoryAsset.h"
 #include "Engine/Source/Assets/NBTAsset.h"
 #include "Engine/Source/Serialization/NBTReader.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST(DirectoryAssetTests, CreateChildDirectoryMakesTheFolderBelowTheAssetRoot)
     EXPECT_EQ(child, folder.GetChildDirectory("MinesweeperMenu/Inner").lock());
     EXPECT_EQ(child, folder.CreateChildDirectory("MinesweeperMenu/Inner").lock()) << "an existing folder is fine";
 
-    AssetTreeEnvironment::WriteText(AssetTreeEnvironment::Root() / "SaveData/SerializedData/Blocker", "a file");
+    TestSupport::WriteText(AssetTreeEnvironment::Root() / "SaveData/SerializedData/Blocker", "a file");
     EXPECT_THROW(folder.CreateChildDirectory("Blocker/Inner"), fs::filesystem_error);
 }
 

@@ -11,10 +11,8 @@
 #include "Support/TestSupport.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -42,21 +40,6 @@ class AssetTreeEnvironment : public ::testing::Environment
 
     static const std::filesystem::path& Root() { return s_root; }
     static std::filesystem::path RegistryFile() { return s_root / "Assets" / "AssetRegistry.ini"; }
-
-    static void WriteText(const std::filesystem::path& path, const std::string& text)
-    {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << text;
-    }
-
-    static std::string ReadText(const std::filesystem::path& path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
 
   private:
     static inline std::filesystem::path s_root;

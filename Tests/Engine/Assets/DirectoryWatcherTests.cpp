@@ -14,12 +14,6 @@ using namespace std::chrono_literals;
 
 constexpr std::int64_t Second = Platform::TicksPerSecond;
 
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-}
-
 std::size_t ThreadCount()
 {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
@@ -59,11 +53,11 @@ class DirectoryWatcherTest : public ::testing::Test
 TEST_F(DirectoryWatcherTest, AModifiedFileInASubFolderIsDispatchedOnceAfterItsDueSecond)
 {
     const fs::path file = assets / "Sub" / "data.nbt";
-    WriteFile(file, "old");
+    TestSupport::WriteText(file, "old");
     for (const fs::path& spelling : {assets, fs::path(assets.string() + "/"), assets / "Sub" / ".."})
         watcher.Watch(spelling);
 
-    WriteFile(assets / "Sub" / "unwatched.txt", "no event for this path");
+    TestSupport::WriteText(assets / "Sub" / "unwatched.txt", "no event for this path");
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(watcher.HasPendingCalls()) << "a change to a path without an event queues nothing";
 
@@ -78,7 +72,7 @@ TEST_F(DirectoryWatcherTest, AModifiedFileInASubFolderIsDispatchedOnceAfterItsDu
             });
 
     clock = 100 * Second + Second / 2; // the change is seen at 100.5 s: due at second 102
-    WriteFile(file, "new");
+    TestSupport::WriteText(file, "new");
     ASSERT_TRUE(WaitForPendingCall());
     std::this_thread::sleep_for(200ms); // room for a second, wrong, notification of the same save
 
@@ -97,7 +91,7 @@ TEST_F(DirectoryWatcherTest, ARenameGivesTheMovedEventOfTheOldPathWithTheNewPath
 {
     const fs::path before = assets / "Sub" / "level.lvl";
     const fs::path after = assets / "renamed.lvl";
-    WriteFile(before, "level");
+    TestSupport::WriteText(before, "level");
     watcher.Watch(assets);
 
     fs::path received;
@@ -126,10 +120,10 @@ TEST_F(DirectoryWatcherTest, ABurstThatOverflowsTheKernelQueueIsReportedAndTheWa
         // handles, so the kernel's queue (16384 events by default) fills behind it:
         // each new file below is three events.
         auto held = watcher.GetModifiedEvent(assets / "held.txt");
-        WriteFile(assets / "trigger.txt", "x");
+        TestSupport::WriteText(assets / "trigger.txt", "x");
         std::this_thread::sleep_for(100ms);
         for (int i = 0; i < 10'000; ++i)
-            WriteFile(assets / "Burst" / ("f" + std::to_string(i)), "x");
+            TestSupport::WriteText(assets / "Burst" / ("f" + std::to_string(i)), "x");
     }
     const auto end = std::chrono::steady_clock::now() + 20s;
     while (watcher.GetOverflowCount() == 0 && std::chrono::steady_clock::now() < end)
@@ -141,7 +135,7 @@ TEST_F(DirectoryWatcherTest, ABurstThatOverflowsTheKernelQueueIsReportedAndTheWa
     EXPECT_NE(reported.find(assets.string()), std::string::npos) << "the report names the folder: " << reported;
     EXPECT_TRUE(watcher.IsWatching(assets));
 
-    WriteFile(sentinel, "after the burst");
+    TestSupport::WriteText(sentinel, "after the burst");
     ASSERT_TRUE(WaitForPendingCall()) << "the watch is back after the overflow";
     DispatchAt(1000 * Second);
     EXPECT_EQ(sentinelCalls, 1);
@@ -161,7 +155,7 @@ TEST(DirectoryWatcherLifetimeTests, ShutdownStopsAndJoinsTheThreadAndAWatchStart
         watcher.Shutdown();
         EXPECT_EQ(ThreadCount(), before) << "the thread has ended by the time Shutdown returns";
         EXPECT_FALSE(watcher.IsWatching(dir.Path()));
-        WriteFile(dir / "file.txt", "unseen");
+        TestSupport::WriteText(dir / "file.txt", "unseen");
         std::this_thread::sleep_for(200ms);
         EXPECT_FALSE(watcher.HasPendingCalls());
 

@@ -7,6 +7,7 @@
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/Serialization/NBTReader.h"
+#include "Support/TestSupport.h"
 
 #include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
@@ -59,8 +60,8 @@ class SerializedDataTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        AssetTreeEnvironment::WriteText(AssetTreeEnvironment::RegistryFile(),
-                                        "[SerializedData]\nAsset:SaveDirectory = SaveData/SerializedData\n");
+        TestSupport::WriteText(AssetTreeEnvironment::RegistryFile(),
+                               "[SerializedData]\nAsset:SaveDirectory = SaveData/SerializedData\n");
         g_readings.clear();
     }
     void TearDown() override { AssetRegistry::Shutdown(); }

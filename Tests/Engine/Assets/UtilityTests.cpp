@@ -8,18 +8,13 @@
 
 namespace
 {
-void WriteFile(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << bytes;
-}
 } // namespace
 
 TEST(ReadFileBytesTests, ReadsEveryByteIncludingZeroesAndLineEnds)
 {
     TestSupport::TempDir dir;
     const std::string bytes("\x03\x02\x23\x07\0\r\n\xff", 8);
-    WriteFile(dir / "shader.spv", bytes);
+    TestSupport::WriteText(dir / "shader.spv", bytes);
 
     const auto read = ReadFileBytes((dir / "shader.spv").string());
 
@@ -31,7 +26,7 @@ TEST(ReadFileBytesTests, ReadsEveryByteIncludingZeroesAndLineEnds)
 TEST(ReadFileBytesTests, EmptyFileGivesEmptyVector)
 {
     TestSupport::TempDir dir;
-    WriteFile(dir / "empty.bin", "");
+    TestSupport::WriteText(dir / "empty.bin", "");
     EXPECT_TRUE(ReadFileBytes((dir / "empty.bin").string()).empty());
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Files the audio tests write: bank texts and short PCM clips.
+// Short PCM clips the audio tests write.
 
 #include <cstdint>
 #include <filesystem>
@@ -8,12 +8,6 @@
 
 namespace AudioTestFiles
 {
-inline void WriteText(const std::filesystem::path& path, const std::string& text)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // A mono 16-bit WAV file of silence lasting `seconds`.
 inline void WriteWav(const std::filesystem::path& path, float seconds)
 {

@@ -13,7 +13,7 @@ using KSound::Result;
 TEST(KSoundBankTest, ReadsEventsAndParameters)
 {
     TestSupport::TempDir dir("ksound-bank");
-    AudioTestFiles::WriteText(dir / "Banks" / "Main.nbt", R"({
+    TestSupport::WriteText(dir / "Banks" / "Main.nbt", R"({
   'Name' : 'Main',
   'Events' : [
     { 'Id' : 2228153899L, 'Name' : 'Play_Music_Menu', 'Clip' : 'Music/Menu.wav', 'Action' : 'Loop' },
@@ -52,7 +52,7 @@ TEST(KSoundBankTest, ReadsEventsAndParameters)
 TEST(KSoundBankTest, ABankWithoutANameIsNamedAfterItsFile)
 {
     TestSupport::TempDir dir("ksound-bank");
-    AudioTestFiles::WriteText(dir / "Init.nbt", "{ 'Parameters' : [] }");
+    TestSupport::WriteText(dir / "Init.nbt", "{ 'Parameters' : [] }");
     const KSound::BankReadResult read = ReadBankFile(dir / "Init.nbt");
     ASSERT_EQ(read.result, Result::Success) << read.error;
     EXPECT_EQ(read.bank.name, "Init");
@@ -84,7 +84,7 @@ TEST(KSoundBankTest, RefusesMalformedBanksWhole)
     TestSupport::TempDir dir("ksound-bank");
     for (const Case& c : cases)
     {
-        AudioTestFiles::WriteText(dir / "Bad.nbt", c.text);
+        TestSupport::WriteText(dir / "Bad.nbt", c.text);
         const KSound::BankReadResult read = ReadBankFile(dir / "Bad.nbt");
         EXPECT_EQ(read.result, Result::MalformedBank) << c.text;
         EXPECT_THAT(read.error, testing::HasSubstr(c.errorPart)) << c.text;

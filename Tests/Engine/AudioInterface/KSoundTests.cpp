@@ -80,7 +80,7 @@ class KSoundTest : public testing::Test
 
         AudioTestFiles::WriteWav(dir / "Clips" / "Loop.wav", 0.2f);
         AudioTestFiles::WriteWav(dir / "Clips" / "Short.wav", 0.02f);
-        AudioTestFiles::WriteText(dir / "Test.nbt", R"({
+        TestSupport::WriteText(dir / "Test.nbt", R"({
   'Name' : 'Test',
   'Events' : [
     { 'Id' : 100, 'Clip' : 'Clips/Loop.wav', 'Action' : 'Loop' },
@@ -219,7 +219,7 @@ TEST_F(KSoundTest, GameParametersStartAtTheirBankDefaults)
     EXPECT_EQ(value, 35.0f);
 
     // A later bank declaring the parameter does not undo what the game set.
-    AudioTestFiles::WriteText(dir / "Later.nbt", "{ 'Parameters' : [ { 'Id' : 2346531308L, 'Default' : 10.0f } ] }");
+    TestSupport::WriteText(dir / "Later.nbt", "{ 'Parameters' : [ { 'Id' : 2346531308L, 'Default' : 10.0f } ] }");
     ASSERT_EQ(KSound::LoadBank(dir / "Later.nbt"), Result::Success);
     KSound::GetGlobalParameter(kMusic, value);
     EXPECT_EQ(value, 35.0f);
@@ -258,7 +258,7 @@ TEST_F(KSoundTest, StatesReadBackWhatWasSet)
 
 TEST_F(KSoundTest, AMissingOrMalformedBankWarnsOnceAndLoadsNothing)
 {
-    AudioTestFiles::WriteText(dir / "Broken.nbt", "{ 'Parameters' : [ { 'Id' : 7L } ] }");
+    TestSupport::WriteText(dir / "Broken.nbt", "{ 'Parameters' : [ { 'Id' : 7L } ] }");
     struct Case
     {
         std::filesystem::path path;

@@ -11,7 +11,6 @@
 #include "Support/TestSupport.h"
 
 #include <csignal>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -21,14 +20,6 @@ namespace
 {
 constexpr const char* kTitle = "Korvane 4100 Ascent";
 constexpr auto kStartTimeout = std::chrono::seconds(60);
-
-std::string ReadText(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class ProgramExecutableTest : public testing::Test
 {
@@ -61,12 +52,13 @@ class ProgramExecutableTest : public testing::Test
         const auto deadline = Clock::now() + kStartTimeout;
         if (!watcher.WaitForWindow(kTitle, *process, deadline))
         {
-            ADD_FAILURE() << "no window appeared; stderr:\n" << ReadText(logs / "stderr.txt");
+            ADD_FAILURE() << "no window appeared; stderr:\n" << TestSupport::ReadText(logs / "stderr.txt");
             return nullptr;
         }
         if (!watcher.WaitForFrames(10, deadline))
         {
-            ADD_FAILURE() << "the window never showed ten frames; stderr:\n" << ReadText(logs / "stderr.txt");
+            ADD_FAILURE() << "the window never showed ten frames; stderr:\n"
+                          << TestSupport::ReadText(logs / "stderr.txt");
             return nullptr;
         }
         EXPECT_TRUE(process->HasMapped("libVkLayer_khronos_validation.so"))
@@ -76,8 +68,9 @@ class ProgramExecutableTest : public testing::Test
 
     void ExpectCleanExit(Process& process)
     {
-        EXPECT_EQ(process.WaitForExit(Clock::now() + kStartTimeout), 0) << "stderr:\n" << ReadText(logs / "stderr.txt");
-        EXPECT_EQ(ReadText(logs / "validation.log"), "");
+        EXPECT_EQ(process.WaitForExit(Clock::now() + kStartTimeout), 0) << "stderr:\n"
+                                                                        << TestSupport::ReadText(logs / "stderr.txt");
+        EXPECT_EQ(TestSupport::ReadText(logs / "validation.log"), "");
     }
 
     std::filesystem::path Metadata() const { return game / "SaveData" / "WindowMetadata.nbt"; }
@@ -126,7 +119,7 @@ TEST_F(ProgramExecutableTest, AFailedStartUpSaysWhatFailedAndExitsWithAnError)
     std::filesystem::remove_all(game / "Assets");
     auto process = Start();
     EXPECT_EQ(process->WaitForExit(Clock::now() + kStartTimeout), 1);
-    const std::string errors = ReadText(logs / "stderr.txt");
+    const std::string errors = TestSupport::ReadText(logs / "stderr.txt");
     EXPECT_NE(errors.find("Korvane4100Ascent: start-up failed: "), std::string::npos) << errors;
 }
 } // namespace

@@ -14,12 +14,6 @@ namespace fs = std::filesystem;
 using Kind = Platform::DirectoryChange::Kind;
 using namespace std::chrono_literals;
 
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-}
-
 // Collects what the watcher thread hands over.
 class Recorder
 {
@@ -70,7 +64,7 @@ class DirectoryChangeSourceTest : public ::testing::Test
     void SetUp() override
     {
         fs::create_directories(root / "Sub" / "Deeper");
-        WriteFile(root / "Sub" / "Deeper" / "data.nbt", "old");
+        TestSupport::WriteText(root / "Sub" / "Deeper" / "data.nbt", "old");
         ASSERT_TRUE(source.AddWatch(root, true));
         ASSERT_TRUE(source.IsWatching(root));
     }
@@ -95,7 +89,7 @@ TEST_F(DirectoryChangeSourceTest, OneSaveOfAFileInASubFolderIsOneModification)
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(recorder.Count(Kind::Modified, file), 1u);
 
-    WriteFile(file, "saved again");
+    TestSupport::WriteText(file, "saved again");
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(recorder.Count(Kind::Modified, file), 2u);
 }
@@ -117,7 +111,7 @@ TEST_F(DirectoryChangeSourceTest, RemovalsAndMovesAreReportedWithTheirPaths)
     fs::rename(renamed, outside / "gone.nbt");
     EXPECT_TRUE(recorder.WaitFor(Kind::Removed, renamed)) << "a move out of the tree is a removal";
 
-    WriteFile(root / "doomed.txt", "x");
+    TestSupport::WriteText(root / "doomed.txt", "x");
     ASSERT_TRUE(recorder.WaitFor(Kind::Modified, root / "doomed.txt"));
     fs::remove(root / "doomed.txt");
     EXPECT_TRUE(recorder.WaitFor(Kind::Removed, root / "doomed.txt"));
@@ -132,7 +126,7 @@ TEST_F(DirectoryChangeSourceTest, FoldersMadeOrRenamedLaterAreWatchedUnderTheirN
     bool seen = false;
     for (int attempt = 0; attempt < 50 && !seen; ++attempt)
     {
-        WriteFile(made / "level.lvl", "v" + std::to_string(attempt));
+        TestSupport::WriteText(made / "level.lvl", "v" + std::to_string(attempt));
         seen = recorder.WaitFor(Kind::Modified, made / "level.lvl", 100ms);
     }
     EXPECT_TRUE(seen);
@@ -140,7 +134,7 @@ TEST_F(DirectoryChangeSourceTest, FoldersMadeOrRenamedLaterAreWatchedUnderTheirN
     fs::rename(root / "Sub", root / "Moved");
     std::this_thread::sleep_for(100ms); // let the rename reach the thread before the write
     const fs::path moved = root / "Moved" / "Deeper" / "data.nbt";
-    WriteFile(moved, "new");
+    TestSupport::WriteText(moved, "new");
     EXPECT_TRUE(recorder.WaitFor(Kind::Modified, moved));
     EXPECT_EQ(recorder.Count(Kind::Modified, root / "Sub" / "Deeper" / "data.nbt"), 0u);
 }
@@ -157,12 +151,12 @@ TEST_F(DirectoryChangeSourceTest, StopEndsEveryWatchAndAWatchStartsItAgain)
 {
     source.Stop();
     EXPECT_FALSE(source.IsWatching(root));
-    WriteFile(root / "after-stop.txt", "x");
+    TestSupport::WriteText(root / "after-stop.txt", "x");
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(recorder.Changes().size(), 0u);
 
     ASSERT_TRUE(source.AddWatch(root, true));
-    WriteFile(root / "restarted.txt", "x");
+    TestSupport::WriteText(root / "restarted.txt", "x");
     EXPECT_TRUE(recorder.WaitFor(Kind::Modified, root / "restarted.txt"));
     source.Stop();
     source.Stop();
