@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using Lines = std::vector<std::string>;
+
 class FocusFixture : public testing::Test
 {
   protected:

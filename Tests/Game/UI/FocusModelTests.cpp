@@ -3,8 +3,6 @@
 
 #include <functional>
 
-using Lines = std::vector<std::string>;
-
 // One root context with three entries a, b, c linked top to bottom.
 class MenuFocusTest : public FocusFixture
 {

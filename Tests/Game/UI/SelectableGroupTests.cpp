@@ -83,7 +83,7 @@ TEST_F(SelectableGroupTest, ALinkedGroupWrapsTheFocus)
     Sel(group.GetMembers()[2]).Select();
     TakeLog();
     EXPECT_TRUE(Ctx(root).NavigateDown());
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"c deselected", "a selected"}));
+    EXPECT_EQ(TakeLog(), (Lines{"c deselected", "a selected"}));
 }
 
 TEST_F(SelectableGroupTest, ForEachVisitsTheMembersInOrder)

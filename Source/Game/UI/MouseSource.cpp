@@ -1,0 +1,27 @@
+#include "Game/UI/MouseSource.h"
+
+#include "Engine/Source/Core/Engine.h"
+#include "Engine/Source/Renderer/Window.h"
+
+#include <SDL2/SDL.h>
+
+glm::ivec2 SDLMouseSource::RelativeMotion()
+{
+    glm::ivec2 motion{0, 0};
+    SDL_GetRelativeMouseState(&motion.x, &motion.y);
+    return motion;
+}
+
+uint32_t SDLMouseSource::State(int32_t& x, int32_t& y)
+{
+    return SDL_GetMouseState(&x, &y);
+}
+
+glm::ivec2 SDLMouseSource::WindowSize()
+{
+    Engine* engine = Engine::Get();
+    if (!engine || !engine->window)
+        return {0, 0};
+    const hv::WindowSize size = engine->window->GetSize();
+    return {static_cast<int>(size.width), static_cast<int>(size.height)};
+}
