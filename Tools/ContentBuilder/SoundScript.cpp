@@ -156,7 +156,8 @@ std::vector<int16_t> Synthesise(const SoundDescription& sound)
         float smoothed = 0.0f;
         for (std::size_t n = 0; n < length && first + n < count; ++n)
         {
-            const float t = static_cast<float>(n * dt);
+            // Time runs so that the last sample is the voice's end: its envelope is 0 there.
+            const float t = length > 1 ? static_cast<float>(n) / static_cast<float>(length - 1) * voice.length : 0.0f;
             float sample = 0.0f;
             if (voice.wave == Wave::Noise)
             {
