@@ -178,6 +178,23 @@ void Canvas::Gradient(int x, int y, int w, int h, Rgba from, Rgba to, bool horiz
         }
 }
 
+void Canvas::AlphaBands(int x, int y, int w, int h, Rgba from, uint8_t toAlpha, int count, bool horizontal)
+{
+    const int span = horizontal ? w : h;
+    if (span <= 0 || count <= 0)
+        return;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+        {
+            const int along = horizontal ? i : j;
+            const int band = std::min(along * count / span, count - 1);
+            const float t = count > 1 ? static_cast<float>(band) / static_cast<float>(count - 1) : 0.0f;
+            Rgba colour = from;
+            colour.a = static_cast<uint8_t>(std::lround(from.a + (toAlpha - from.a) * t));
+            Set(x + i, y + j, colour);
+        }
+}
+
 void Canvas::Stripes(int x, int y, int w, int h, int period, int width, Rgba colour)
 {
     if (period <= 0)

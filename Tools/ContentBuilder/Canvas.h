@@ -42,6 +42,9 @@ class Canvas
     // Ordered (4 x 4 Bayer) dither from `from` to `to`, top to bottom, or left
     // to right when `horizontal`.
     void Gradient(int x, int y, int w, int h, Rgba from, Rgba to, bool horizontal);
+    // `count` even bands stepping the alpha from `from`'s to `to`'s (one
+    // colour, so the picture stays on the palette), top to bottom or left to right.
+    void AlphaBands(int x, int y, int w, int h, Rgba from, uint8_t toAlpha, int count, bool horizontal);
     // Diagonal stripes: pixels where (x + y) mod period < width.
     void Stripes(int x, int y, int w, int h, int period, int width, Rgba colour);
     // Paints `colour` on every transparent pixel next to an opaque one (four

@@ -233,6 +233,17 @@ void TextureScript::RunFile(const std::filesystem::path& source, State& state, i
                 canvas.Gradient(ox + number(1), oy + number(2), number(3), number(4), colour(5), colour(6),
                                 IsOption(words, 7, "horizontal"));
             }
+            else if (op == "bands")
+            {
+                Expect(words.size() == 8 || words.size() == 9,
+                       "expected \"bands <x> <y> <w> <h> <from> <to> <count> [horizontal]\"");
+                const Rgba from = colour(5), to = colour(6);
+                Expect(from.r == to.r && from.g == to.g && from.b == to.b,
+                       "bands step the alpha of one colour; dither two colours with \"gradient\"");
+                Expect(number(7) > 0, "band count must be positive");
+                canvas.AlphaBands(ox + number(1), oy + number(2), number(3), number(4), from, to.a, number(7),
+                                  IsOption(words, 8, "horizontal"));
+            }
             else if (op == "stripes")
             {
                 ExpectWords(words, 8, "stripes <x> <y> <w> <h> <period> <width> <colour>");

@@ -120,6 +120,15 @@ TEST_F(TextureScriptTest, APanelCutsItsCornersAndRimsItsEdge)
     EXPECT_EQ(c.Get(3, 5), kCyan);
 }
 
+TEST_F(TextureScriptTest, BandsStepTheAlphaOfOneColourInEvenBands)
+{
+    const Content::Canvas c = Run("size 1 6\nbands 0 0 1 6 white@0 white@200 3\n").canvas;
+    const std::vector<int> alphas = {c.Get(0, 0).a, c.Get(0, 1).a, c.Get(0, 2).a,
+                                     c.Get(0, 3).a, c.Get(0, 4).a, c.Get(0, 5).a};
+    EXPECT_EQ(alphas, (std::vector<int>{0, 0, 100, 100, 200, 200}));
+    EXPECT_EQ(c.Get(0, 3).r, 255);
+}
+
 TEST_F(TextureScriptTest, ErrorsNameTheFileAndLine)
 {
     struct Case
@@ -136,6 +145,7 @@ TEST_F(TextureScriptTest, ErrorsNameTheFileAndLine)
         {"size 2 2\nmap 0 0\n", file + ":2: \"map\" without \"end\""},
         {"size 2 2\nrect 0 0 1\n", file + ":2: expected \"rect|frame"},
         {"size 2 2\nspray 1 1\n", file + ":2: unknown operation \"spray\""},
+        {"size 2 2\nbands 0 0 2 2 white void 2\n", file + ":2: bands step the alpha of one colour"},
         {"size 2 2\ninclude Missing.part\n", file + ":2: " + (dir / "Missing.part").string() + ": cannot be read"},
         {"", file + ": no \"size\" line"},
     };
