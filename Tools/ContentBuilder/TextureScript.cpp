@@ -2,7 +2,10 @@
 
 #include "ScriptText.h"
 
+#include <functional>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace Content
@@ -31,18 +34,192 @@ void Expect(bool condition, const std::string& what)
     if (!condition)
         throw std::runtime_error(what);
 }
+} // namespace
 
-void ExpectWords(const std::vector<std::string>& words, std::size_t count, const char* usage)
+// One drawing line: its words, read as numbers, positions (the origin added)
+// and colours.
+struct TextureScript::Operation
 {
-    Expect(words.size() == count, std::string("expected \"") + usage + "\"");
-}
+    const std::vector<std::string>& words;
+    TextureScript& script;
+    State& state;
 
-bool IsOption(const std::vector<std::string>& words, std::size_t index, const char* option)
+    Canvas& canvas() { return state.result.canvas; }
+    int Int(std::size_t k) const { return ParseInt(words.at(k)); }
+    int X(std::size_t k) const { return state.originX + Int(k); }
+    int Y(std::size_t k) const { return state.originY + Int(k); }
+    float RealX(std::size_t k) const { return static_cast<float>(state.originX) + ParseFloat(words.at(k)); }
+    float RealY(std::size_t k) const { return static_cast<float>(state.originY) + ParseFloat(words.at(k)); }
+    float Real(std::size_t k) const { return ParseFloat(words.at(k)); }
+    Rgba Colour(std::size_t k) const { return script.ParseColour(words.at(k), state); }
+    const Font& FontNamed(std::size_t k) const { return script.GetFont(words.at(k)); }
+
+    void ExpectCount(std::size_t count, const char* usage) const
+    {
+        Expect(words.size() == count, std::string("expected \"") + usage + "\"");
+    }
+    void ExpectCount(std::size_t least, std::size_t most, const char* usage) const
+    {
+        Expect(words.size() >= least && words.size() <= most, std::string("expected \"") + usage + "\"");
+    }
+    // An optional last word that may only be `option`.
+    bool Option(std::size_t index, const char* option) const
+    {
+        if (words.size() <= index)
+            return false;
+        Expect(words[index] == option, "unexpected \"" + words[index] + "\" (only \"" + option + "\" may follow)");
+        return true;
+    }
+};
+
+namespace
 {
-    if (words.size() <= index)
-        return false;
-    Expect(words[index] == option, "unexpected \"" + words[index] + "\" (only \"" + option + "\" may follow)");
-    return true;
+using Draw = std::function<void(TextureScript::Operation&)>;
+
+const std::unordered_map<std::string_view, Draw>& DrawingOperations()
+{
+    using Op = TextureScript::Operation;
+    static const std::unordered_map<std::string_view, Draw> operations = {
+        {"origin",
+         [](Op& op)
+         {
+             op.ExpectCount(3, "origin <x> <y>");
+             op.state.originX = op.Int(1);
+             op.state.originY = op.Int(2);
+         }},
+        {"fill",
+         [](Op& op)
+         {
+             op.ExpectCount(2, "fill <colour>");
+             op.canvas().FillRect(0, 0, op.canvas().Width(), op.canvas().Height(), op.Colour(1));
+         }},
+        {"rect",
+         [](Op& op)
+         {
+             op.ExpectCount(6, "rect <x> <y> <w> <h> <colour>");
+             op.canvas().FillRect(op.X(1), op.Y(2), op.Int(3), op.Int(4), op.Colour(5));
+         }},
+        {"frame",
+         [](Op& op)
+         {
+             op.ExpectCount(6, "frame <x> <y> <w> <h> <colour>");
+             op.canvas().FrameRect(op.X(1), op.Y(2), op.Int(3), op.Int(4), op.Colour(5));
+         }},
+        {"panel",
+         [](Op& op)
+         {
+             op.ExpectCount(8, "panel <x> <y> <w> <h> <cut> <fill>|none <edge>");
+             const bool filled = op.words[6] != "none";
+             const Rgba fill = filled ? op.Colour(6) : Rgba{};
+             op.canvas().Panel(op.X(1), op.Y(2), op.Int(3), op.Int(4), op.Int(5), filled ? &fill : nullptr,
+                               op.Colour(7));
+         }},
+        {"corners",
+         [](Op& op)
+         {
+             op.ExpectCount(7, "corners <x> <y> <w> <h> <cut> <colour>");
+             op.canvas().Corners(op.X(1), op.Y(2), op.Int(3), op.Int(4), op.Int(5), op.Colour(6));
+         }},
+        {"line",
+         [](Op& op)
+         {
+             op.ExpectCount(6, "line <x0> <y0> <x1> <y1> <colour>");
+             op.canvas().Line(op.X(1), op.Y(2), op.X(3), op.Y(4), op.Colour(5));
+         }},
+        {"poly",
+         [](Op& op)
+         {
+             Expect(op.words.size() >= 8 && op.words.size() % 2 == 0,
+                    "expected \"poly <colour> <x> <y> ...\" (3+ points)");
+             std::vector<float> points;
+             for (std::size_t k = 2; k < op.words.size(); k += 2)
+             {
+                 points.push_back(op.RealX(k));
+                 points.push_back(op.RealY(k + 1));
+             }
+             op.canvas().FillPolygon(points, op.Colour(1));
+         }},
+        {"circle",
+         [](Op& op)
+         {
+             op.ExpectCount(5, "circle <cx> <cy> <radius> <colour>");
+             op.canvas().FillCircle(op.RealX(1), op.RealY(2), op.Real(3), op.Colour(4));
+         }},
+        {"ring",
+         [](Op& op)
+         {
+             op.ExpectCount(6, "ring <cx> <cy> <radius> <thickness> <colour>");
+             op.canvas().Ring(op.RealX(1), op.RealY(2), op.Real(3), op.Real(4), op.Colour(5));
+         }},
+        {"gradient",
+         [](Op& op)
+         {
+             op.ExpectCount(7, 8, "gradient <x> <y> <w> <h> <from> <to> [horizontal]");
+             op.canvas().Gradient(op.X(1), op.Y(2), op.Int(3), op.Int(4), op.Colour(5), op.Colour(6),
+                                  op.Option(7, "horizontal"));
+         }},
+        {"bands",
+         [](Op& op)
+         {
+             op.ExpectCount(8, 9, "bands <x> <y> <w> <h> <from> <to> <count> [horizontal]");
+             const Rgba from = op.Colour(5), to = op.Colour(6);
+             Expect(from.r == to.r && from.g == to.g && from.b == to.b,
+                    "bands step the alpha of one colour; dither two colours with \"gradient\"");
+             Expect(op.Int(7) > 0, "band count must be positive");
+             op.canvas().AlphaBands(op.X(1), op.Y(2), op.Int(3), op.Int(4), from, to.a, op.Int(7),
+                                    op.Option(8, "horizontal"));
+         }},
+        {"stripes",
+         [](Op& op)
+         {
+             op.ExpectCount(8, "stripes <x> <y> <w> <h> <period> <width> <colour>");
+             Expect(op.Int(5) > 0, "stripe period must be positive");
+             op.canvas().Stripes(op.X(1), op.Y(2), op.Int(3), op.Int(4), op.Int(5), op.Int(6), op.Colour(7));
+         }},
+        {"stroke",
+         [](Op& op)
+         {
+             op.ExpectCount(2, 3, "stroke <colour> [diagonal]");
+             op.canvas().Stroke(op.Colour(1), op.Option(2, "diagonal"));
+         }},
+        {"copy",
+         [](Op& op)
+         {
+             op.ExpectCount(7, 8, "copy <sx> <sy> <w> <h> <dx> <dy> [mirror]");
+             op.canvas().Copy(op.X(1), op.Y(2), op.Int(3), op.Int(4), op.X(5), op.Y(6), op.Option(7, "mirror"));
+         }},
+        {"recolour",
+         [](Op& op)
+         {
+             op.ExpectCount(7, "recolour <x> <y> <w> <h> <from> <to>");
+             op.canvas().Recolour(op.X(1), op.Y(2), op.Int(3), op.Int(4), op.Colour(5), op.Colour(6));
+         }},
+        {"flipx",
+         [](Op& op)
+         {
+             op.ExpectCount(1, "flipx");
+             op.canvas().FlipHorizontal();
+         }},
+        {"key",
+         [](Op& op)
+         {
+             op.ExpectCount(3, "key <character> <colour>");
+             Expect(op.words[1].size() == 1, "a key is one character");
+             op.state.legend[op.words[1][0]] = op.Colour(2);
+         }},
+        {"text",
+         [](Op& op)
+         {
+             op.ExpectCount(8, "text <x> <y> <font> <pixel height> left|centre|right <colour> \"<text>\"");
+             const std::string& align = op.words[5];
+             Expect(align == "left" || align == "centre" || align == "right", "align is left, centre or right");
+             const Font::Align how = align == "left"     ? Font::Align::Left
+                                     : align == "centre" ? Font::Align::Centre
+                                                         : Font::Align::Right;
+             op.FontNamed(3).Draw(op.canvas(), op.X(1), op.Y(2), op.Real(4), how, op.words[7], op.Colour(6));
+         }},
+    };
+    return operations;
 }
 } // namespace
 
@@ -126,194 +303,68 @@ void TextureScript::RunFile(const std::filesystem::path& source, State& state, i
     const std::vector<std::string> lines = ReadScriptLines(source);
     for (std::size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex)
     {
-        const std::string where = source.string() + ":" + std::to_string(lineIndex + 1) + ": ";
+        const auto where = [&] { return source.string() + ":" + std::to_string(lineIndex + 1) + ": "; };
         try
         {
             const std::vector<std::string> words = SplitWords(lines[lineIndex]);
             if (words.empty())
                 continue;
-            const std::string& op = words[0];
-            const auto number = [&](std::size_t k) { return ParseInt(words.at(k)); };
-            const auto real = [&](std::size_t k) { return ParseFloat(words.at(k)); };
-            const auto colour = [&](std::size_t k) { return ParseColour(words.at(k), state); };
-            const int ox = state.originX;
-            const int oy = state.originY;
-            Canvas& canvas = state.result.canvas;
+            Operation op{words, *this, state};
+            const std::string& name = words[0];
 
-            if (op == "size")
+            // The lines that set up the picture or read further lines.
+            if (name == "size")
             {
-                ExpectWords(words, 3, "size <width> <height>");
-                const int w = number(1), h = number(2);
+                op.ExpectCount(3, "size <width> <height>");
+                const int w = op.Int(1), h = op.Int(2);
                 Expect(w > 0 && h > 0 && w <= 8192 && h <= 8192, "size must be 1 to 8192 on each side");
                 if (state.sized)
-                    Expect(canvas.Width() == w && canvas.Height() == h, "size differs from the including picture");
+                    Expect(op.canvas().Width() == w && op.canvas().Height() == h,
+                           "size differs from the including picture");
                 else
-                    canvas = Canvas(w, h);
+                    op.canvas() = Canvas(w, h);
                 state.sized = true;
-                continue;
             }
-            if (op == "indexed")
+            else if (name == "indexed")
             {
-                ExpectWords(words, 1, "indexed");
+                op.ExpectCount(1, "indexed");
                 state.result.indexed = true;
-                continue;
             }
-            if (op == "include")
+            else if (name == "include")
             {
-                ExpectWords(words, 2, "include <file>");
+                op.ExpectCount(2, "include <file>");
                 RunFile(source.parent_path() / words[1], state, depth + 1);
-                continue;
             }
-            Expect(state.sized, "\"size\" must come before \"" + op + "\"");
-
-            if (op == "origin")
+            else if (!state.sized)
+                throw std::runtime_error("\"size\" must come before \"" + name + "\"");
+            else if (name == "map")
             {
-                ExpectWords(words, 3, "origin <x> <y>");
-                state.originX = number(1);
-                state.originY = number(2);
-            }
-            else if (op == "fill")
-            {
-                ExpectWords(words, 2, "fill <colour>");
-                canvas.FillRect(0, 0, canvas.Width(), canvas.Height(), colour(1));
-            }
-            else if (op == "rect" || op == "frame")
-            {
-                ExpectWords(words, 6, "rect|frame <x> <y> <w> <h> <colour>");
-                if (op == "rect")
-                    canvas.FillRect(ox + number(1), oy + number(2), number(3), number(4), colour(5));
-                else
-                    canvas.FrameRect(ox + number(1), oy + number(2), number(3), number(4), colour(5));
-            }
-            else if (op == "panel")
-            {
-                ExpectWords(words, 8, "panel <x> <y> <w> <h> <cut> <fill>|none <edge>");
-                const Rgba fill = words[6] == "none" ? Rgba{} : colour(6);
-                canvas.Panel(ox + number(1), oy + number(2), number(3), number(4), number(5),
-                             words[6] == "none" ? nullptr : &fill, colour(7));
-            }
-            else if (op == "corners")
-            {
-                ExpectWords(words, 7, "corners <x> <y> <w> <h> <cut> <colour>");
-                canvas.Corners(ox + number(1), oy + number(2), number(3), number(4), number(5), colour(6));
-            }
-            else if (op == "line")
-            {
-                ExpectWords(words, 6, "line <x0> <y0> <x1> <y1> <colour>");
-                canvas.Line(ox + number(1), oy + number(2), ox + number(3), oy + number(4), colour(5));
-            }
-            else if (op == "poly")
-            {
-                Expect(words.size() >= 8 && words.size() % 2 == 0,
-                       "expected \"poly <colour> <x> <y> ...\" (3+ points)");
-                std::vector<float> points;
-                for (std::size_t k = 2; k < words.size(); k += 2)
+                op.ExpectCount(3, "map <x> <y>");
+                const int x = op.X(1), y = op.Y(2);
+                const std::string mapWhere = where();
+                for (int row = 0;; ++row)
                 {
-                    points.push_back(static_cast<float>(ox) + real(k));
-                    points.push_back(static_cast<float>(oy) + real(k + 1));
-                }
-                canvas.FillPolygon(points, colour(1));
-            }
-            else if (op == "circle")
-            {
-                ExpectWords(words, 5, "circle <cx> <cy> <radius> <colour>");
-                canvas.FillCircle(static_cast<float>(ox) + real(1), static_cast<float>(oy) + real(2), real(3),
-                                  colour(4));
-            }
-            else if (op == "ring")
-            {
-                ExpectWords(words, 6, "ring <cx> <cy> <radius> <thickness> <colour>");
-                canvas.Ring(static_cast<float>(ox) + real(1), static_cast<float>(oy) + real(2), real(3), real(4),
-                            colour(5));
-            }
-            else if (op == "gradient")
-            {
-                Expect(words.size() == 7 || words.size() == 8,
-                       "expected \"gradient <x> <y> <w> <h> <from> <to> [horizontal]\"");
-                canvas.Gradient(ox + number(1), oy + number(2), number(3), number(4), colour(5), colour(6),
-                                IsOption(words, 7, "horizontal"));
-            }
-            else if (op == "bands")
-            {
-                Expect(words.size() == 8 || words.size() == 9,
-                       "expected \"bands <x> <y> <w> <h> <from> <to> <count> [horizontal]\"");
-                const Rgba from = colour(5), to = colour(6);
-                Expect(from.r == to.r && from.g == to.g && from.b == to.b,
-                       "bands step the alpha of one colour; dither two colours with \"gradient\"");
-                Expect(number(7) > 0, "band count must be positive");
-                canvas.AlphaBands(ox + number(1), oy + number(2), number(3), number(4), from, to.a, number(7),
-                                  IsOption(words, 8, "horizontal"));
-            }
-            else if (op == "stripes")
-            {
-                ExpectWords(words, 8, "stripes <x> <y> <w> <h> <period> <width> <colour>");
-                Expect(number(5) > 0, "stripe period must be positive");
-                canvas.Stripes(ox + number(1), oy + number(2), number(3), number(4), number(5), number(6), colour(7));
-            }
-            else if (op == "stroke")
-            {
-                Expect(words.size() == 2 || words.size() == 3, "expected \"stroke <colour> [diagonal]\"");
-                canvas.Stroke(colour(1), IsOption(words, 2, "diagonal"));
-            }
-            else if (op == "copy")
-            {
-                Expect(words.size() == 7 || words.size() == 8,
-                       "expected \"copy <sx> <sy> <w> <h> <dx> <dy> [mirror]\"");
-                canvas.Copy(ox + number(1), oy + number(2), number(3), number(4), ox + number(5), oy + number(6),
-                            IsOption(words, 7, "mirror"));
-            }
-            else if (op == "recolour")
-            {
-                ExpectWords(words, 7, "recolour <x> <y> <w> <h> <from> <to>");
-                canvas.Recolour(ox + number(1), oy + number(2), number(3), number(4), colour(5), colour(6));
-            }
-            else if (op == "flipx")
-            {
-                ExpectWords(words, 1, "flipx");
-                canvas.FlipHorizontal();
-            }
-            else if (op == "key")
-            {
-                ExpectWords(words, 3, "key <character> <colour>");
-                Expect(words[1].size() == 1, "a key is one character");
-                state.legend[words[1][0]] = colour(2);
-            }
-            else if (op == "map")
-            {
-                ExpectWords(words, 3, "map <x> <y>");
-                const int x = ox + number(1), y = oy + number(2);
-                int row = 0;
-                for (++lineIndex;; ++lineIndex, ++row)
-                {
-                    Expect(lineIndex < lines.size(), "\"map\" without \"end\"");
+                    ++lineIndex;
+                    if (lineIndex >= lines.size())
+                        throw LocatedError(mapWhere + "\"map\" without \"end\"");
                     const std::string& text = lines[lineIndex];
                     if (text == "end")
                         break;
                     for (std::size_t column = 0; column < text.size(); ++column)
                     {
-                        const char c = text[column];
-                        if (c == ' ')
+                        if (text[column] == ' ')
                             continue;
-                        const auto key = state.legend.find(c);
+                        const auto key = state.legend.find(text[column]);
                         if (key == state.legend.end())
-                            throw LocatedError(source.string() + ":" + std::to_string(lineIndex + 1) + ": character '" +
-                                               std::string(1, c) + "' has no key");
-                        canvas.Set(x + static_cast<int>(column), y + row, key->second);
+                            throw LocatedError(where() + "character '" + std::string(1, text[column]) + "' has no key");
+                        op.canvas().Set(x + static_cast<int>(column), y + row, key->second);
                     }
                 }
             }
-            else if (op == "text")
-            {
-                ExpectWords(words, 8, "text <x> <y> <font> <pixel height> left|centre|right <colour> \"<text>\"");
-                const std::string& align = words[5];
-                Expect(align == "left" || align == "centre" || align == "right", "align is left, centre or right");
-                const Font::Align how = align == "left"     ? Font::Align::Left
-                                        : align == "centre" ? Font::Align::Centre
-                                                            : Font::Align::Right;
-                GetFont(words[3]).Draw(canvas, ox + number(1), oy + number(2), real(4), how, words[7], colour(6));
-            }
+            else if (const auto draw = DrawingOperations().find(name); draw != DrawingOperations().end())
+                draw->second(op);
             else
-                throw std::runtime_error("unknown operation \"" + op + "\"");
+                throw std::runtime_error("unknown operation \"" + name + "\"");
         }
         catch (const LocatedError&)
         {
@@ -321,11 +372,11 @@ void TextureScript::RunFile(const std::filesystem::path& source, State& state, i
         }
         catch (const std::out_of_range&)
         {
-            throw LocatedError(where + "too few values");
+            throw LocatedError(where() + "too few values");
         }
         catch (const std::runtime_error& error)
         {
-            throw LocatedError(where + error.what());
+            throw LocatedError(where() + error.what());
         }
     }
 }

@@ -40,8 +40,10 @@ class TextureScript
     // Only reads whether the source (or what it includes) declares "indexed".
     static bool IsIndexed(const std::filesystem::path& source);
 
-  private:
     struct State;
+    struct Operation; // one drawing line being run
+
+  private:
     void RunFile(const std::filesystem::path& source, State& state, int depth);
     Rgba ParseColour(const std::string& word, const State& state) const;
     const Font& GetFont(const std::string& name);
