@@ -10,9 +10,11 @@ namespace TestSupport
 {
 std::filesystem::path SourceDir()
 {
+    // CTest sets the variable; run by hand, a test still knows the tree it was
+    // configured from.
     const char* dir = std::getenv("KORVANE_SOURCE_DIR");
     if (dir == nullptr || *dir == '\0')
-        throw std::runtime_error("KORVANE_SOURCE_DIR is not set; run the tests through ctest");
+        return KORVANE_CONFIGURED_SOURCE_DIR;
     return dir;
 }
 

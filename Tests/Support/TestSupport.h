@@ -8,7 +8,8 @@
 
 namespace TestSupport
 {
-// The repository root, taken from KORVANE_SOURCE_DIR (set by CTest).
+// The repository root: KORVANE_SOURCE_DIR when set (CTest sets it), else the
+// source folder the build was configured from.
 std::filesystem::path SourceDir();
 
 // Writes `text` to `path` as it stands (binary), creating the parent folders.

@@ -284,6 +284,21 @@ TEST(AssetFoldersTests, TheAssetRootIsTheNearestFolderHoldingTheRegistryFile)
     EXPECT_EQ(AssetRegistry::GetAssetsRoot(), AssetTreeEnvironment::Root());
 }
 
+TEST(AssetFoldersTests, AnExplicitRootMustHoldTheRegistryFile)
+{
+    TestSupport::TempDir dir;
+    try
+    {
+        AssetRegistry::SetAssetsRoot(dir.Path());
+        ADD_FAILURE() << "no error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_NE(std::string(error.what()).find(dir.Path().string()), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(AssetRegistry::GetAssetsRoot(), AssetTreeEnvironment::Root()) << "a refused root changes nothing";
+}
+
 TEST(AssetFoldersTests, NoRegistryFileUpToTheTopIsAnErrorNamingTheStart)
 {
     TestSupport::TempDir dir;

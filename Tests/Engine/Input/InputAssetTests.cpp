@@ -6,12 +6,15 @@
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Input/SceneInputListener.h"
 #include "Engine/Source/Input/WindowsInputManager.h"
+#include "Support/SourceAssets.h"
 
 #include <gtest/gtest.h>
 #include <set>
 
 namespace
 {
+testing::Environment* const kAssets = testing::AddGlobalTestEnvironment(new TestSupport::SourceAssetsEnvironment);
+
 enum class Kind
 {
     Action,
@@ -105,6 +108,9 @@ class GameInputFilesTest : public testing::Test
     }
     static void TearDownTestSuite()
     {
+        // A set-up that threw has already failed the suite with its reason.
+        if (s_manager == nullptr)
+            return;
         s_manager->Shutdown();
         delete s_manager;
         s_manager = nullptr;
