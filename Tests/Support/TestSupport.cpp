@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace TestSupport
 {
@@ -56,6 +57,19 @@ TempDir::~TempDir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+std::vector<NotAFile> MakeNotAFiles(const std::filesystem::path& folder, const std::string& name)
+{
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path fifo = folder / (name + "-fifo");
+    if (::mkfifo(fifo.c_str(), 0600) != 0)
+        throw std::runtime_error("could not make the FIFO " + fifo.string());
+    const std::filesystem::path directory = folder / (name + "-folder");
+    std::filesystem::create_directory(directory);
+    return {{"FIFO", fifo, "not a regular file"},
+            {"folder", directory, "folder"},
+            {"/dev/zero", "/dev/zero", "not a regular file"}};
 }
 
 ScopedEnv::ScopedEnv(std::string name, const char* value) : m_name(std::move(name))

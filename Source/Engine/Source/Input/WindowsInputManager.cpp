@@ -19,6 +19,20 @@ void ReportRefused(const std::string& what, const std::exception& reason)
 {
     std::cerr << "Input Manager: " << what << ": " << reason.what() << '\n';
 }
+
+constexpr const char* kKeyMapName = "InputPlatformMapper:SDLMapper";
+constexpr const char* kContextPackage = "InputSystemData:InputContexts";
+
+// An entry marked optional ('?') whose file is absent is left out rather than
+// stopping the game; an absent file of any other entry is an error.
+bool SkipsMissingOptional(const std::shared_ptr<AssetRegistry::Asset>& asset, const std::string& assetName)
+{
+    if (!asset || !asset->IsOptional() || asset->Exists())
+        return false;
+    std::cerr << "Input Manager: the optional input file \"" << assetName << "\" (" << asset->GetOSPath()
+              << ") is not there; it is left out\n";
+    return true;
+}
 } // namespace
 
 WindowsInputManager::WindowsInputManager(ConstructionTag, std::unique_ptr<InputStateSource> source)
@@ -30,9 +44,9 @@ WindowsInputManager::WindowsInputManager(ConstructionTag, std::unique_ptr<InputS
 WindowsInputManager::WindowsInputManager(std::unique_ptr<InputStateSource> source)
     : WindowsInputManager(ConstructionTag{}, std::move(source))
 {
-    std::shared_ptr<AssetRegistry::Asset> keyMap =
-        AssetRegistry::GetAsset<AssetRegistry::Asset>("InputPlatformMapper:SDLMapper").lock();
-    platformMapper = InputPlatformMapper(keyMap);
+    std::shared_ptr<AssetRegistry::Asset> keyMap = AssetRegistry::GetAsset<AssetRegistry::Asset>(kKeyMapName).lock();
+    if (!SkipsMissingOptional(keyMap, kKeyMapName))
+        platformMapper = InputPlatformMapper(keyMap, kKeyMapName);
     Set(this);
     LoadInputContexts();
     FinishConstruction();
@@ -41,7 +55,7 @@ WindowsInputManager::WindowsInputManager(std::unique_ptr<InputStateSource> sourc
 WindowsInputManager::WindowsInputManager(std::unique_ptr<InputStateSource> source, const InputFiles& files)
     : WindowsInputManager(ConstructionTag{}, std::move(source))
 {
-    platformMapper.LoadText(files.keyMap, "InputPlatformMapper:SDLMapper");
+    platformMapper.LoadText(files.keyMap, kKeyMapName);
     Set(this);
     LoadContextTexts(files);
     FinishConstruction();
@@ -64,11 +78,15 @@ void WindowsInputManager::FinishConstruction()
 
 void WindowsInputManager::LoadInputContexts()
 {
-    std::shared_ptr<AssetRegistry::Package>* package = AssetRegistry::FindPackage("InputSystemData:InputContexts");
+    std::shared_ptr<AssetRegistry::Package>* package = AssetRegistry::FindPackage(kContextPackage);
     if (package && *package)
     {
         for (const auto& [name, asset] : (*package)->GetAssets())
-            contexts[name] = std::make_unique<InputContext>(asset);
+        {
+            const std::string assetName = std::string(kContextPackage) + ":" + name;
+            if (!SkipsMissingOptional(asset, assetName))
+                contexts[name] = std::make_unique<InputContext>(asset, assetName);
+        }
     }
     else
     {
@@ -81,7 +99,7 @@ void WindowsInputManager::LoadInputContexts()
 void WindowsInputManager::LoadContextTexts(const InputFiles& files)
 {
     for (const auto& [name, text] : files.contexts)
-        contexts[name] = InputContext::FromText(text, "InputSystemData:InputContexts:" + name);
+        contexts[name] = InputContext::FromText(text, std::string(kContextPackage) + ":" + name);
     contexts["debugContext"] = std::make_unique<InputContext>();
 }
 
