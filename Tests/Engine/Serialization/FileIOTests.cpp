@@ -7,6 +7,7 @@
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace SerializationTest;
@@ -71,5 +72,44 @@ TEST(FileKindTests, ARegularFileReadsWholeAndTheCapHolds)
     int fd = Serialization::OpenRegularFile(path, why);
     ASSERT_GE(fd, 0) << why;
     ::close(fd);
+}
+
+// The id of a process that has ended and been reaped.
+pid_t GoneProcess()
+{
+    pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(AtomicWriteTests, ASaveSweepsTheTemporaryFilesOfItsTargetWhoseWriterIsGone)
+{
+    TestSupport::TempDir dir;
+    const std::string gone = std::to_string(GoneProcess());
+    const std::string self = std::to_string(::getpid());
+    const std::string alive = std::to_string(::getppid());
+    const std::vector<std::string> kept = {
+        "User.Stats.tmp-" + self + "-3",  // this process may be writing it now
+        "User.Stats.tmp-" + alive + "-0", // its writer still runs
+        "Other.nbt.tmp-" + gone + "-0",   // another target's, swept when that one is saved
+        "User.Stats.tmp-" + gone,         // not a name the writer makes
+        "User.Stats.tmp-x" + gone + "-0",
+    };
+    const std::string stale = "User.Stats.tmp-" + gone + "-12";
+    for (const std::string& name : kept)
+        WriteFile(dir / name, std::string_view("kept"));
+    WriteFile(dir / stale, std::string_view("left by a killed save"));
+
+    const std::vector<std::uint8_t> bytes = {'n', 'e', 'w'};
+    ASSERT_TRUE(Serialization::WriteFileAtomically((dir / "User.Stats").string(), bytes));
+
+    EXPECT_EQ(ReadText(dir / "User.Stats"), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / stale));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_EQ(ListFolder(dir.Path()).size(), kept.size() + 1) << "the save leaves no temporary file of its own";
 }
 } // namespace

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,13 +31,77 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
     return true;
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+std::pair<std::string, std::string> SplitFolder(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The writer of a temporary file of `target`, from its name, or 0 when the name
+// is not one of that target's temporary files.
+pid_t WriterOf(std::string_view name, std::string_view target)
+{
+    if (name.size() <= target.size() + kTemporaryMark.size() || name.substr(0, target.size()) != target ||
+        name.substr(target.size(), kTemporaryMark.size()) != kTemporaryMark)
+        return 0;
+    std::string_view rest = name.substr(target.size() + kTemporaryMark.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size())
+        return 0;
+    long long pid = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i)
+    {
+        if (i == dash)
+            continue;
+        if (rest[i] < '0' || rest[i] > '9')
+            return 0;
+        if (i < dash && (pid = pid * 10 + (rest[i] - '0')) > 0x7FFFFFFF)
+            return 0;
+    }
+    return static_cast<pid_t>(pid);
+}
+
+// Removes the temporary files of `path` left by processes that no longer run.
+// This process's own are never touched: another thread may be writing one.
+void SweepStaleTemporaries(const std::string& path)
+{
+    const auto [folder, target] = SplitFolder(path);
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(listing))
+    {
+        const pid_t writer = WriterOf(entry->d_name, target);
+        if (writer <= 0 || writer == ::getpid())
+            continue;
+        if (::kill(writer, 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
+// Makes the rename durable. A folder that cannot be flushed (some file systems
+// refuse) still holds the new file, so this cannot fail the save.
+void FlushFolderOf(const std::string& path)
+{
+    int fd = ::open(SplitFolder(path).first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
 // Creates a fresh temporary file in the target's folder; -1 when none can be.
 int CreateTemporaryBeside(const std::string& path, std::string& temporary)
 {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temporary = path + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -164,6 +230,7 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
 {
     if (path.empty())
         return false;
+    SweepStaleTemporaries(path);
     std::string temporary;
     int fd = CreateTemporaryBeside(path, temporary);
     if (fd < 0)
@@ -181,6 +248,8 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok)
         ::unlink(temporary.c_str());
+    else
+        FlushFolderOf(path);
     return ok;
 }
 } // namespace Serialization

@@ -8,8 +8,12 @@
 // an empty file.
 //
 // Saved files are replaced, never rewritten in place: the new bytes go to a
-// temporary file beside the target, which is then renamed over it. A failure
-// at any step leaves the old file as it was and removes the temporary file.
+// temporary file beside the target ("<target>.tmp-<pid>-<n>"), which is then
+// renamed over it, and the folder is flushed so that the new name survives a
+// power cut. A failure at any step leaves the old file as it was and removes the
+// temporary file. A writer killed between writing and renaming cannot remove
+// its own, so each save first sweeps the target's temporary files whose writing
+// process is gone.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,5 +43,6 @@ bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<st
 
 // Replaces the file at `path` with `bytes`. An existing file keeps its
 // permission bits. False when anything fails; the old file is then untouched.
+// The folder must exist.
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 } // namespace Serialization
