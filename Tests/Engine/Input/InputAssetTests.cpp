@@ -258,6 +258,31 @@ TEST_F(GameInputFilesTest, AVirtualControllerDrivesTheMenusFromConnectionToDisco
         {"A up", [&] { pad.SetButton(SDL_CONTROLLER_BUTTON_A, false); }, {}},
         {"d-pad down", [&] { pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true); }, {"ACTION_Down"}},
         {"d-pad up", [&] { pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false); }, {}},
+        // Each SDL pump reports what changed since the one before, so pumping
+        // inside a step puts two reports into one frame, in this order.
+        {"d-pad down, then the resting stick's jitter in the same frame",
+         [&]
+         {
+             pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+             SDL_PumpEvents();
+             pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTY, 2500);
+         },
+         {"ACTION_Down"}},
+        {"d-pad up, stick at rest",
+         [&]
+         {
+             pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+             pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+         },
+         {}},
+        {"stick flicked down and back within one frame",
+         [&]
+         {
+             pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+             SDL_PumpEvents();
+             pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+         },
+         {"ACTION_Down"}},
         {"stick inside its dead zone", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, -12000); }, {}},
         {"stick left", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, -30000); }, {"ACTION_Left"}},
         {"stick held left", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, -32768); }, {}},

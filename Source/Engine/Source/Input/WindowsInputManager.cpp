@@ -322,12 +322,14 @@ bool WindowsInputManager::HandleControllerAxis(const SDL_ControllerAxisEvent& ev
     rawInputs.assign(found->begin(), found->end());
     // The stored axes change only at the refresh, so that after it the previous
     // value is the last frame's and an axis can be seen to cross a threshold.
-    // Until then the current value is the previous frame's, which is what a
-    // mapper compares each of this frame's axis events with.
-    const ControllerState& state = controllerStates.at(id);
+    // The mapper compares each event with the one before it instead, so a flick
+    // out and back within one frame still enters and leaves its side.
+    ControllerState& state = controllerStates.at(id);
     InputMapper* mapper = GetDevice(id);
+    const float value = ConvertAxis(event.value);
     mapper->HandleRange(rawInputs, static_cast<double>(event.value));
-    mapper->HandleAnalog(rawInputs, ConvertAxis(event.value), state.currentAxes[event.axis]);
+    mapper->HandleAnalog(rawInputs, value, state.eventAxes[event.axis]);
+    state.eventAxes[event.axis] = value;
     FlushDeviceEvents();
     return false;
 }
@@ -361,6 +363,7 @@ void WindowsInputManager::RefreshState()
         for (int32_t axis = 0; axis < kControllerAxes; ++axis)
             state.currentAxes[axis] =
                 ConvertAxis(SDL_GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(axis)));
+        state.eventAxes = state.currentAxes;
     }
 
     if (firstRefresh)

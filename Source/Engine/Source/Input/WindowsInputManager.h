@@ -99,6 +99,9 @@ class WindowsInputManager : public InputManager
         std::array<uint8_t, kControllerButtons> previousButtons{};
         std::array<float, kControllerAxes> currentAxes{};
         std::array<float, kControllerAxes> previousAxes{};
+        // Each axis as its last event of this frame left it, else as the last
+        // refresh read it: what the next axis event is compared with.
+        std::array<float, kControllerAxes> eventAxes{};
     };
 
     struct ConstructionTag
