@@ -161,7 +161,44 @@ bool WindowsInputManager::RemoveDevice(int32_t deviceId)
     }
     slot.Release(*stateSource);
     disconnectedQueue.push(deviceId);
+    OfferRefusedControllers();
     return true;
+}
+
+void WindowsInputManager::AddController(int32_t deviceIndex)
+{
+    const bool full = std::all_of(slots.begin(), slots.end(), [](const DeviceSlot& slot) { return slot.inUse; });
+    try
+    {
+        AddDevice(deviceIndex, DeviceType::Controller);
+    }
+    catch (const std::runtime_error& refused)
+    {
+        ReportRefused("controller at device index " + std::to_string(deviceIndex) + " refused", refused);
+        const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+        if (full && instance >= 0 &&
+            std::find(refusedControllers.begin(), refusedControllers.end(), instance) == refusedControllers.end())
+            refusedControllers.push_back(instance);
+    }
+}
+
+void WindowsInputManager::OfferRefusedControllers()
+{
+    while (!refusedControllers.empty() &&
+           std::any_of(slots.begin(), slots.end(), [](const DeviceSlot& slot) { return !slot.inUse; }))
+    {
+        const SDL_JoystickID instance = refusedControllers.front();
+        refusedControllers.erase(refusedControllers.begin());
+        // Device indexes shift as pads come and go; the instance id does not.
+        for (int32_t index = 0; index < SDL_NumJoysticks(); ++index)
+        {
+            if (SDL_JoystickGetDeviceInstanceID(index) == instance)
+            {
+                AddController(index);
+                break;
+            }
+        }
+    }
 }
 
 int32_t WindowsInputManager::FindControllerSlot(int32_t instanceId) const
@@ -248,16 +285,10 @@ bool WindowsInputManager::HandleEvent(SDL_Event& event)
     case SDL_CONTROLLERBUTTONUP:
         return HandleControllerButton(event.cbutton, event.type == SDL_CONTROLLERBUTTONDOWN);
     case SDL_CONTROLLERDEVICEADDED:
-        try
-        {
-            AddDevice(event.cdevice.which, DeviceType::Controller);
-        }
-        catch (const std::runtime_error& refused)
-        {
-            ReportRefused("controller at device index " + std::to_string(event.cdevice.which) + " refused", refused);
-        }
+        AddController(event.cdevice.which);
         return true;
     case SDL_CONTROLLERDEVICEREMOVED:
+        std::erase(refusedControllers, event.cdevice.which);
         try
         {
             RemoveDevice(FindControllerSlot(event.cdevice.which));
