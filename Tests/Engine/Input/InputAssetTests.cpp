@@ -354,7 +354,9 @@ TEST_F(GameInputFilesTest, AFileThatCannotBeReadIsAnErrorNamingTheAssetAndWhy)
                 EXPECT_EQ(message.rfind("Input file read is null! \"" + name + "\"", 0), 0u) << message;
                 EXPECT_NE(message.find(c.reason), std::string::npos) << message;
                 if (c.asset)
+                {
                     EXPECT_NE(message.find(c.asset->GetOSPath().string()), std::string::npos) << message;
+                }
             }
         }
     }
