@@ -119,6 +119,10 @@ class GameRenderingContext : public hv::IRenderingContext
     // Waits for the device, then releases the passes, the light atlas and the targets.
     void Teardown();
 
+    // One shake step for every camera of every live space, in the order of
+    // the global list of spaces.
+    static void UpdateCameraShakes(float dt);
+
     // Every pass of the game that exists, each in its slot.
     static void AddGamePasses(GameRenderingContext& context);
 
@@ -183,7 +187,6 @@ class GameRenderingContext : public hv::IRenderingContext
     void CreateLightAtlas();
     void CreatePasses(const std::function<void(GameRenderingContext&)>& addPasses);
     void BuildGlobalSet();
-    void UpdateCameraShakes(float dt);
 
     std::vector<PassEntry> passes;
     std::vector<PassSubmission> m_submissions; // kept so Record allocates once

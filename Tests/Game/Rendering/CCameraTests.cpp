@@ -149,3 +149,29 @@ TEST(CCameraTests, PausedOrZeroLengthShakesDoNotRun)
     }
 }
 } // namespace
+
+#include "Engine/Source/ECS/Space.h"
+#include "Game/Rendering/GameRenderingContext.h"
+
+namespace
+{
+TEST(CCameraTests, TheContextStepsEveryCameraOfEverySpaceByItsOwnState)
+{
+    X::Space first;
+    X::Space second;
+    const X::Entity a = first.CreateEntity();
+    const X::Entity b = first.CreateEntity();
+    const X::Entity c = second.CreateEntity();
+    first.AddComponent<CCamera>(a).StartShake(5.0f, 0.5f);
+    first.AddComponent<CCamera>(b).StartShake(10.0f, 0.25f);
+    CCamera& paused = second.AddComponent<CCamera>(c);
+    paused.StartShake(5.0f, 1.0f);
+    paused.paused = true;
+
+    GameRenderingContext::UpdateCameraShakes(0.1f);
+    EXPECT_FLOAT_EQ(first.GetComponent<CCamera>(a).shakeRemaining, 0.4f);
+    EXPECT_FLOAT_EQ(first.GetComponent<CCamera>(b).shakeRemaining, 0.15f);
+    EXPECT_GT(glm::length(first.GetComponent<CCamera>(b).shakeOffset), 0.0f);
+    EXPECT_FLOAT_EQ(second.GetComponent<CCamera>(c).shakeRemaining, 1.0f) << "paused";
+}
+} // namespace

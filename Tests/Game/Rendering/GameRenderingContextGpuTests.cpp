@@ -162,3 +162,49 @@ TEST_F(GameRenderingContextTest, ManyFramesKeepTheValidationLayerSilentAndTheSce
     EXPECT_EQ(grabber->framesGrabbed, 90);
 }
 } // namespace
+
+#include "Game/Rendering/CCamera.h"
+
+namespace
+{
+TEST_F(GameRenderingContextTest, ADebugEntityIsDrawnEveryFrameThroughItsSpacesCamera)
+{
+    StartContext();
+    X::Space world;
+    // A line of 160 units from the origin, drawn through a camera of zoom 320
+    // that doubles every distance from its eye at (-160, -90.5): it runs from
+    // the screen's centre to its right edge.
+    const std::array<hv::PosVertex, 2> points = {hv::PosVertex{{0.0f, 0.0f, 0.0f}},
+                                                 hv::PosVertex{{160.0f, 0.0f, 0.0f}}};
+    hv::Mesh<hv::PosVertex> mesh;
+    mesh.Create(points, {}, GetDevice());
+    const X::Entity camera = world.CreateEntity();
+    CCamera& view = world.AddComponent<CCamera>(camera);
+    view.position = {-160.0f, -90.5f, 1.0f};
+    ASSERT_TRUE(view.SetZoom(320.0f));
+    const X::Entity line = world.CreateEntity();
+    world.AddComponent<CTransform>(line);
+    world.AddComponent<CRenderDebug>(line, CRenderDebug{&mesh});
+    world.AddComponent<CUniformsDebug>(line, CUniformsDebug(GetDevice(), {0.2f, 1.0f, 0.4f, 1.0f}));
+
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const Golden::Pixels pixels = Capture(1);
+        // The line runs at half height from the centre to the right edge.
+        size_t lit = 0, leftOfCentre = 0, offRow = 0;
+        for (uint32_t y = 0; y < pixels.height; ++y)
+            for (uint32_t x = 0; x < pixels.width; ++x)
+                if (pixels.At(x, y)[0] == 51 && pixels.At(x, y)[1] == 255 && pixels.At(x, y)[2] == 102)
+                {
+                    ++lit;
+                    leftOfCentre += x < 319 ? 1 : 0;
+                    offRow += y < 178 || y > 181 ? 1 : 0;
+                }
+        EXPECT_GE(lit, 318u) << "frame " << frame;
+        EXPECT_EQ(leftOfCentre, 0u) << "frame " << frame;
+        EXPECT_EQ(offRow, 0u) << "frame " << frame;
+        EXPECT_TRUE(pixels.At(639, 178)[1] == 255 || pixels.At(639, 179)[1] == 255 || pixels.At(639, 180)[1] == 255)
+            << "the camera's zoom carries the line to the edge";
+    }
+}
+} // namespace
