@@ -150,10 +150,9 @@ void RebuildPassTarget(hv::IGraphicsPipeline& pass, const PassTarget& target)
     pass.renderPass.Destroy();
     pass.frameBuffers.clear();
     pass.renderPass.Create(target.renderPass, target.extent, target.clearValues, device);
-    pass.frameBuffers.resize(target.views.size());
-    for (size_t i = 0; i < target.views.size(); ++i)
-        pass.frameBuffers[i].Create(device, vk::FramebufferCreateInfo({}, pass.renderPass.Get(), target.views[i],
-                                                                      target.extent.width, target.extent.height, 1));
+    pass.CreateFrameBuffers(target.views, target.views.size(),
+                            vk::FramebufferCreateInfo({}, nullptr, {}, target.extent.width, target.extent.height, 1),
+                            target.sharedAttachments);
     pass.commandBuffers.Allocate(vk::CommandBufferAllocateInfo(device.GetCommandPool().Get(),
                                                                vk::CommandBufferLevel::ePrimary,
                                                                static_cast<uint32_t>(device.GetSwapchainImageCount())),

@@ -106,14 +106,17 @@ struct PipelineState
     vk::PipelineDynamicStateCreateInfo dynamicState;
 };
 
-// The target a pass renders into: its render pass and one view per swapchain
-// image (one attachment each), the extent and the clear values.
+// The target a pass renders into: its render pass, one view per swapchain
+// image (attachment 0 of that image's frame buffer), the attachments every
+// frame buffer shares after it (the scene depth, say), the extent and the
+// clear values (one per attachment the render pass clears).
 struct PassTarget
 {
     vk::RenderPassCreateInfo renderPass;
     std::vector<vk::ImageView> views;
     vk::Extent2D extent;
     std::vector<vk::ClearValue> clearValues;
+    std::vector<vk::ImageView> sharedAttachments;
 };
 
 // CreatePipeline's common tail: the shaders of the package, the layout
