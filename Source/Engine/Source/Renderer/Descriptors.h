@@ -8,7 +8,8 @@
 // to declare a binding number decides it. Sets 1 to 3 belong to the pass.
 //
 // Per swapchain image a set record allocates a fixed number of descriptor sets
-// up front (128 for set 2, 8192 for set 3, one otherwise), so that making a
+// up front (128 for set 2, 8192 for set 3, one otherwise) from a pool sized
+// for exactly what its bindings declare, so that making a
 // per-object uniform set costs only an index from a free list. Uniform buffers
 // of a set hold one element per index: index i of set 3 owns element i of
 // every uniform buffer of set 3. Indices are handed out from the back of the
@@ -93,11 +94,15 @@ class Descriptors : public IOwned<Device>
         // Clears every pending bit of every image.
         void ClearAllPending();
         bool IsWritten() const; // has a resource whose descriptors are written
+        // A uniform buffer records the copy of its changed staging memory of
+        // the image; other kinds only check that they hold what their type asks.
+        void RecordUpload(vk::CommandBuffer commandBuffer, uint32_t image);
 
         ReflectedBinding reflection;
         Uniform uniform; // by descriptor type: 6 buffer, 0 sampler, 1 or 2 images
         std::string name;
         uint32_t count = 0;
+        std::string declaredBy; // the pass class whose shaders made the entry
     };
 
     class SetDescriptors
@@ -107,15 +112,15 @@ class Descriptors : public IOwned<Device>
         SetDescriptors(SetDescriptors&&) noexcept = default;
         SetDescriptors& operator=(SetDescriptors&&) noexcept = default;
 
-        // The set's descriptor sets for every swapchain image from the
-        // renderer's pool, and a full free list.
+        // The set's descriptor sets for every swapchain image, from a pool of
+        // the set's own sized for exactly them, and a full free list.
         void Allocate(Device& device, int setNumber);
         // The bookkeeping of Allocate without the pool: imageCount lists of
         // perImage null sets, free indices perImage-1 ... 0 from the front.
         void ResetSets(size_t imageCount, uint32_t perImage);
 
         // Removes and returns the index at the back of the free list. Throws
-        // std::runtime_error when every index is held.
+        // std::runtime_error naming the set's owner when every index is held.
         uint32_t AcquireIndex();
         void ReleaseIndex(uint32_t index) { freeIndices.push_back(index); }
 
@@ -131,6 +136,8 @@ class Descriptors : public IOwned<Device>
         SetLayoutInfo description;
         std::vector<std::vector<vk::DescriptorSet>> descriptorSets; // [image][index]
         std::deque<uint32_t> freeIndices;
+        DescriptorPool pool;              // holds descriptorSets
+        std::string ownerName = "a pass"; // the pass class, for error messages
     };
 
     class PipelineDescriptors : public IOwned<Device>
@@ -155,11 +162,18 @@ class Descriptors : public IOwned<Device>
 
     // Set N of pass type T's record, made when missing.
     template <typename T> SetDescriptors& GetSet(int setNumber) { return GetPipeline(typeid(T)).sets.at(setNumber); }
-    PipelineDescriptors& GetPipeline(std::type_index type) { return pipelines[type]; }
+    PipelineDescriptors& GetPipeline(std::type_index type);
 
     // Merges the passes' set-0 declarations into the global layout, allocates
     // the global set and makes the global uniform set over bindings 0, 1, 2.
     void BuildGlobalSet();
+    // Books setCount descriptor sets needing these descriptors against the
+    // budget all set records share (the renderer's figures, Renderer.h).
+    // Throws std::runtime_error naming the owner (the pass class) and the set
+    // count or descriptor type that would run past it; nothing is booked then.
+    void ReservePool(const std::vector<vk::DescriptorPoolSize>& needed, uint32_t setCount, const std::string& owner,
+                     uint32_t setBudget, const std::vector<vk::DescriptorPoolSize>& typeBudgets);
+
     // Binds the global set of the image at set number 0 for graphics.
     void BindGlobalSet(uint32_t imageIndex, vk::CommandBuffer commandBuffer, vk::PipelineLayout layout) const;
 
@@ -173,7 +187,17 @@ class Descriptors : public IOwned<Device>
     std::unique_ptr<UniformSet<Descriptors, 0>> globalUniformSet;
     SetDescriptors globalSet;
     bool dirty = false;
+    // What the allocated sets take of the pool (ReservePool).
+    uint64_t setsReserved = 0;
+    std::unordered_map<VkDescriptorType, uint64_t> descriptorsReserved;
 };
+
+// The readable name of a pass class ("OutputPipeline"), for error messages.
+std::string PassName(std::type_index type);
+
+// The pool sizes that hold setCount sets of these bindings, one entry per type.
+std::vector<vk::DescriptorPoolSize> PoolSizesFor(const std::vector<vk::DescriptorSetLayoutBinding>& bindings,
+                                                 uint32_t setCount);
 
 // One pass's four set descriptions and vertex attributes as its shaders declare them.
 struct ReflectedPipeline
@@ -195,8 +219,11 @@ ReflectedPipeline ReflectPipelineShaders(const std::vector<std::string>& files);
 // Fills the record of a pass type from its layouts, descriptions and vertex
 // attributes: set-0 declarations join the global descriptions, every new
 // binding number gets its entry and resource, the sets with bindings are
-// allocated. Uniform buffers and samplers must be single descriptors (an
-// array of them throws std::runtime_error).
+// allocated. Throws std::runtime_error naming the pass and the binding for a
+// descriptor kind the passes cannot fill (storage buffers and images, texel
+// buffers, input attachments) and for an array of uniform buffers or
+// samplers, and naming both passes when a set-0 binding number is declared
+// with another type, count or block size than the pass that declared it first.
 void BuildPipelineDescriptors(Descriptors& descriptors, std::type_index type,
                               std::array<DescriptorSetLayout, kDescriptorSetCount>& layouts,
                               std::array<Descriptors::SetLayoutInfo, kDescriptorSetCount>& descriptions,
