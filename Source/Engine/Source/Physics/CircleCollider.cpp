@@ -8,23 +8,13 @@
 
 namespace
 {
-// The world-scale axis the radius is measured against, or 0 for an unknown mode.
-float FittedAxis(glm::vec2 scale, int32_t fitMode)
-{
-    if (fitMode == CircleCollider::kFitSmallerAxis)
-        return std::min(scale.x, scale.y);
-    if (fitMode == CircleCollider::kFitLargerAxis)
-        return std::max(scale.x, scale.y);
-    return 0.0f;
-}
-
 float RelativeRadius(float radius, glm::vec2 scale, int32_t fitMode)
 {
     if (radius == -1.0f)
         return 1.0f;
     if (fitMode != CircleCollider::kFitSmallerAxis && fitMode != CircleCollider::kFitLargerAxis)
         return 0.0f;
-    return radius / (FittedAxis(scale, fitMode) * 0.5f);
+    return radius / (CircleCollider::FittedAxis(scale, fitMode) * 0.5f);
 }
 
 CollisionGeometry::CircleOutline PlacedOutline(glm::vec2 centre, float radius)
@@ -35,6 +25,15 @@ CollisionGeometry::CircleOutline PlacedOutline(glm::vec2 centre, float radius)
     return points;
 }
 } // namespace
+
+float CircleCollider::FittedAxis(glm::vec2 scale, int32_t fitMode)
+{
+    if (fitMode == kFitSmallerAxis)
+        return std::min(scale.x, scale.y);
+    if (fitMode == kFitLargerAxis)
+        return std::max(scale.x, scale.y);
+    return 0.0f;
+}
 
 CircleCollider::CircleCollider(const TransformHandle& transform, uint64_t layer, uint64_t roles, float radius,
                                int32_t fitMode, glm::vec2 offset)

@@ -21,6 +21,10 @@ class CircleCollider : public Collider
     CircleCollider(const TransformHandle& transform, uint64_t layer, uint64_t roles, float radius = -1.0f,
                    int32_t fitMode = kFitSmallerAxis, glm::vec2 offset = glm::vec2(0.0f, 0.0f));
 
+    // The world-scale axis the radius is measured against: the smaller or the
+    // larger, or 0 for any other fit mode.
+    static float FittedAxis(glm::vec2 scale, int32_t fitMode);
+
     void SetRadius(const TransformHandle& transform, float radius);
     float GetWorldRadius(const TransformHandle& transform) const;
     glm::vec2 GetCentre(const TransformHandle& transform) const;

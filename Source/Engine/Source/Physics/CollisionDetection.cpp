@@ -16,6 +16,7 @@
 #include "Engine/Source/Physics/ContactTests.h"
 #include "Engine/Source/Physics/PhysicsWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <span>
@@ -94,9 +95,9 @@ void RaiseCollisionEvents(X::Space& space, X::Entity entityA, GetA a, X::Entity 
 
 // The precise test, its events and, for two solid colliders, the resolution.
 // Bodies are looked up after the events, which may have moved them.
-template <typename A, typename B, typename GetA, typename GetB>
+template <typename A, typename B, typename GetA, typename GetB, typename OnMoved>
 bool Collide(X::Space& space, X::Entity entityA, TransformHandle& ta, bool bodyA, GetA a, X::Entity entityB,
-             TransformHandle& tb, bool bodyB, GetB b)
+             TransformHandle& tb, bool bodyB, GetB b, OnMoved onMoved)
 {
     const ContactInfo contact = CollisionGeometry::Test(a(), ta, b(), tb);
     if (!contact.IsColliding())
@@ -106,6 +107,12 @@ bool Collide(X::Space& space, X::Entity entityA, TransformHandle& ta, bool bodyA
     {
         PhysicsWorld::ResolveContact(ta, bodyA ? FindBody(space, entityA) : nullptr, tb,
                                      bodyB ? FindBody(space, entityB) : nullptr, contact);
+        // The rule of ResolveContact: a side with a body moves, and both move
+        // when both or neither have one.
+        if (bodyA || !bodyB)
+            onMoved(entityA);
+        if (bodyB || !bodyA)
+            onMoved(entityB);
     }
     return true;
 }
@@ -203,64 +210,42 @@ template <typename A, typename B> void PhysicsWorld::TestPair(X::Space& space, C
             Admit<A, B>(space, a, ta, bodyA, b, tb, bodyB);
         Collide<A, B>(
             space, a.entity, ta, bodyA != nullptr, [&]() -> A& { return Fetch<A>(space, a); }, b.entity, tb,
-            bodyB != nullptr, [&]() -> B& { return Fetch<B>(space, b); });
+            bodyB != nullptr, [&]() -> B& { return Fetch<B>(space, b); },
+            [&](X::Entity moved) { m_broadPhase.Moved(space, moved); });
     }
 }
 
-template <typename A> void PhysicsWorld::TestAgainstAll(X::Space& space, ColliderRef a)
+template <typename A, typename B>
+void PhysicsWorld::Visit(X::Space& space, BroadPhase::ListId from, uint32_t index, BroadPhase::ListId to)
 {
-    if constexpr (std::is_same_v<A, AABBCollider>)
+    const BroadPhase::Item& a = m_broadPhase.Items(from)[index];
+    const std::vector<BroadPhase::Item>& others = m_broadPhase.Items(to);
+    std::vector<uint32_t>& candidates = m_candidates;
+    candidates.clear();
+    m_broadPhase.StartQuery();
+    m_broadPhase.Candidates(a, to, candidates);
+    std::sort(candidates.begin(), candidates.end());
+    const ColliderRef refA{a.entity, a.entry};
+    for (size_t k = 0; k < candidates.size(); ++k)
     {
-        for (X::Entity other : m_boxes)
-            TestPair<A, AABBCollider>(space, a, {other});
-    }
-    if constexpr (!std::is_same_v<A, CircleCollider>)
-    {
-        for (X::Entity other : m_orientedBoxes)
-            TestPair<A, OBBCollider>(space, a, {other});
-    }
-    for (X::Entity other : m_circles)
-        TestPair<A, CircleCollider>(space, a, {other});
-}
-
-void PhysicsWorld::TestCollection(X::Space& space, X::Entity entity)
-{
-    // Entry counts are read at every turn: a listener may add entries.
-    const auto entryCount = [&space](X::Entity e)
-    { return static_cast<uint32_t>(space.GetComponent<CColliderCollection>(e).colliders.size()); };
-    const auto isBox = [&space](X::Entity e, uint32_t i)
-    { return space.GetComponent<CColliderCollection>(e).colliders[i].collider.index() == 0; };
-
-    for (uint32_t entry = 0; entry < entryCount(entity); ++entry)
-    {
-        if (!isBox(entity, entry))
+        const uint32_t current = candidates[k];
+        const uint32_t movesBefore = m_broadPhase.MoveCount(a.entity);
+        TestPair<A, B>(space, refA, {others[current].entity, others[current].entry});
+        if (m_broadPhase.MoveCount(a.entity) == movesBefore)
             continue;
-        const ColliderRef a{entity, entry};
-        for (X::Entity other : m_collections)
-        {
-            for (uint32_t otherEntry = 0; otherEntry < entryCount(other); ++otherEntry)
-            {
-                if (isBox(other, otherEntry))
-                    TestPair<AABBCollider, AABBCollider>(space, a, {other, otherEntry});
-            }
-        }
-        for (X::Entity other : m_boxes)
-            TestPair<AABBCollider, AABBCollider>(space, a, {other});
-        for (X::Entity other : m_circles)
-            TestPair<AABBCollider, CircleCollider>(space, a, {other});
-        for (X::Entity other : m_orientedBoxes)
-            TestPair<AABBCollider, OBBCollider>(space, a, {other});
+        // Pushed: colliders further on in the list may meet it where it is now.
+        const size_t found = candidates.size();
+        m_broadPhase.Candidates(a, to, candidates);
+        candidates.erase(std::remove_if(candidates.begin() + static_cast<std::ptrdiff_t>(found), candidates.end(),
+                                        [current](uint32_t i) { return i <= current; }),
+                         candidates.end());
+        std::sort(candidates.begin() + static_cast<std::ptrdiff_t>(k + 1), candidates.end());
     }
 }
 
 void PhysicsWorld::TakeSnapshot(X::Space& space)
 {
-    m_boxes.clear();
-    m_orientedBoxes.clear();
-    m_circles.clear();
-    m_collections.clear();
     m_hitEndedCandidates.clear();
-
     const auto clear = [](X::Entity, Collider& collider) { collider.hitThisStep = false; };
     Query<AABBCollider>::ForEach(space,
                                  [this](X::Entity entity, AABBCollider& collider)
@@ -270,15 +255,7 @@ void PhysicsWorld::TakeSnapshot(X::Space& space)
                                  });
     Query<OBBCollider>::ForEach(space, clear);
     Query<CircleCollider>::ForEach(space, clear);
-
-    Query<CTransform, AABBCollider>::ForEach(space,
-                                             [this](X::Entity e, CTransform&, AABBCollider&) { m_boxes.push_back(e); });
-    Query<CTransform, OBBCollider>::ForEach(space, [this](X::Entity e, CTransform&, OBBCollider&)
-                                            { m_orientedBoxes.push_back(e); });
-    Query<CTransform, CircleCollider>::ForEach(space, [this](X::Entity e, CTransform&, CircleCollider&)
-                                               { m_circles.push_back(e); });
-    Query<CTransform, CColliderCollection>::ForEach(space, [this](X::Entity e, CTransform&, CColliderCollection&)
-                                                    { m_collections.push_back(e); });
+    m_broadPhase.Begin(space);
 }
 
 void PhysicsWorld::RaiseHitEndedEvents(X::Space& space)
@@ -298,15 +275,34 @@ void PhysicsWorld::RaiseHitEndedEvents(X::Space& space)
 
 void PhysicsWorld::DetectCollisions(X::Space& space)
 {
+    using enum BroadPhase::ListId;
     TakeSnapshot(space);
-    for (X::Entity entity : m_boxes)
-        TestAgainstAll<AABBCollider>(space, {entity});
-    for (X::Entity entity : m_orientedBoxes)
-        TestAgainstAll<OBBCollider>(space, {entity});
-    for (X::Entity entity : m_circles)
-        TestAgainstAll<CircleCollider>(space, {entity});
-    for (X::Entity entity : m_collections)
-        TestCollection(space, entity);
+    // The lists do not change length during the detection: entities and
+    // entries added by listeners join the next step.
+    const auto count = [this](BroadPhase::ListId list)
+    { return static_cast<uint32_t>(m_broadPhase.Items(list).size()); };
+    for (uint32_t i = 0; i < count(kBoxes); ++i)
+    {
+        Visit<AABBCollider, AABBCollider>(space, kBoxes, i, kBoxes);
+        Visit<AABBCollider, OBBCollider>(space, kBoxes, i, kOrientedBoxes);
+        Visit<AABBCollider, CircleCollider>(space, kBoxes, i, kCircles);
+    }
+    for (uint32_t i = 0; i < count(kOrientedBoxes); ++i)
+    {
+        Visit<OBBCollider, OBBCollider>(space, kOrientedBoxes, i, kOrientedBoxes);
+        Visit<OBBCollider, CircleCollider>(space, kOrientedBoxes, i, kCircles);
+    }
+    for (uint32_t i = 0; i < count(kCircles); ++i)
+        Visit<CircleCollider, CircleCollider>(space, kCircles, i, kCircles);
+    // A collection entry meets every box entry of every collection (its own
+    // entity's included, which the pair routine skips), then the components.
+    for (uint32_t i = 0; i < count(kEntries); ++i)
+    {
+        Visit<AABBCollider, AABBCollider>(space, kEntries, i, kEntries);
+        Visit<AABBCollider, AABBCollider>(space, kEntries, i, kBoxes);
+        Visit<AABBCollider, CircleCollider>(space, kEntries, i, kCircles);
+        Visit<AABBCollider, OBBCollider>(space, kEntries, i, kOrientedBoxes);
+    }
     RaiseHitEndedEvents(space);
 }
 
@@ -338,13 +334,13 @@ void PhysicsWorld::ProcessTrackedPairs(X::Space& space)
                 {
                     return Collide<A, B>(
                         space, pair.entityA, ta, pair.hasBodyA, [&]() -> A& { return a; }, pair.entityB, tb,
-                        pair.hasBodyB, [&]() -> B& { return b; });
+                        pair.hasBodyB, [&]() -> B& { return b; }, [](X::Entity) {});
                 }
                 else
                 {
                     return Collide<B, A>(
                         space, pair.entityB, tb, pair.hasBodyB, [&]() -> B& { return b; }, pair.entityA, ta,
-                        pair.hasBodyA, [&]() -> A& { return a; });
+                        pair.hasBodyA, [&]() -> A& { return a; }, [](X::Entity) {});
                 }
             },
             pair.colliderA, pair.colliderB);

@@ -25,6 +25,7 @@
 // skips pairs whose bounds are apart, which could neither touch nor be admitted.
 
 #include "Engine/Source/ECS/Entity.h"
+#include "Engine/Source/Physics/BroadPhase.h"
 #include "Engine/Source/Physics/ColliderVariant.h"
 #include "Engine/Source/Physics/ContactInfo.h"
 
@@ -104,6 +105,10 @@ class PhysicsWorld
                                const ContactInfo& contact);
     static void ResolveAgainstStatic(TransformHandle& mover, CPhysics& body, glm::vec2 normal, float depth);
 
+    // Off, every pair whose layers accept is visited in full, as plain nested
+    // loops would (tests compare the two).
+    void SetBroadPhaseEnabled(bool enabled) { m_broadPhase.SetExhaustive(!enabled); }
+
     void DestroyTrackedPairs();
     const std::vector<TrackedPair>& GetTrackedPairs() const { return trackedPairs; }
 
@@ -120,18 +125,18 @@ class PhysicsWorld
     void Admit(X::Space& space, ColliderRef a, const TransformHandle& ta, CPhysics* bodyA, ColliderRef b,
                const TransformHandle& tb, CPhysics* bodyB);
     bool IsTracked(X::Entity a, X::Entity b) const;
-    template <typename A> void TestAgainstAll(X::Space& space, ColliderRef a);
-    void TestCollection(X::Space& space, X::Entity entity);
+    // Every pair of the collider `index` of one list with the colliders of
+    // another that the broad phase lets through, in list order.
+    template <typename A, typename B>
+    void Visit(X::Space& space, BroadPhase::ListId from, uint32_t index, BroadPhase::ListId to);
     void TakeSnapshot(X::Space& space);
     void RaiseHitEndedEvents(X::Space& space);
 
     // The space whose step filled `trackedPairs`.
     const X::Space* m_trackedSpace = nullptr;
-    // Entities of the visiting queries, taken at the start of a detection.
-    std::vector<X::Entity> m_boxes;
-    std::vector<X::Entity> m_orientedBoxes;
-    std::vector<X::Entity> m_circles;
-    std::vector<X::Entity> m_collections;
+    // The visiting lists, taken at the start of a detection.
+    BroadPhase m_broadPhase;
+    std::vector<uint32_t> m_candidates;
     std::vector<X::Entity> m_hitEndedCandidates;
     std::vector<uint8_t> m_removalMarks;
 };
