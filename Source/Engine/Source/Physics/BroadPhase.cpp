@@ -32,13 +32,10 @@ struct Placement
 };
 
 // World position and scale; without a parent the transform's own values.
-Placement PlacementOf(X::Space& space, X::Entity entity)
+Placement PlacementOf(X::Space& space, X::Entity entity, const CTransform& transform)
 {
-    if (!space.HasComponent<CHierarchy>(entity))
-    {
-        const CTransform& transform = space.GetComponent<CTransform>(entity);
+    if (!space.GetEntityStore().GetArchetype(entity.index)->signature.Has(X::Internal::ComponentId<CHierarchy>))
         return {transform.GetPosition(), transform.GetScale()};
-    }
     const TransformHandle handle = TransformHandle::Make(space, entity);
     return {handle.GetWorldPosition(), handle.GetWorldScale()};
 }
@@ -68,9 +65,10 @@ Bounds ShapeBounds(const CircleCollider& circle, const Placement& at)
     return Around(at.position + circle.offset, glm::vec2(radius));
 }
 
-template <typename S> Bounds ColliderBounds(X::Space& space, X::Entity entity, const S& collider)
+template <typename S>
+Bounds ColliderBounds(X::Space& space, X::Entity entity, const CTransform& transform, const S& collider)
 {
-    Bounds bounds = ShapeBounds(collider, PlacementOf(space, entity));
+    Bounds bounds = ShapeBounds(collider, PlacementOf(space, entity, transform));
     if (collider.trackContacts && space.HasComponent<CPhysics>(entity))
     {
         for (const glm::vec2& p : space.GetComponent<CPhysics>(entity).sweptHull)
@@ -82,9 +80,16 @@ template <typename S> Bounds ColliderBounds(X::Space& space, X::Entity entity, c
     return bounds;
 }
 
-template <typename S> BroadPhase::Item MakeItem(X::Space& space, X::Entity entity, uint32_t entry, const S& collider)
+template <typename S> Bounds ColliderBounds(X::Space& space, X::Entity entity, const S& collider)
 {
-    return {entity, entry, collider.layer, collider.mask, ColliderBounds(space, entity, collider)};
+    return ColliderBounds(space, entity, space.GetComponent<CTransform>(entity), collider);
+}
+
+template <typename S>
+BroadPhase::Item MakeItem(X::Space& space, X::Entity entity, const CTransform& transform, uint32_t entry,
+                          const S& collider)
+{
+    return {entity, entry, collider.layer, collider.mask, ColliderBounds(space, entity, transform, collider)};
 }
 } // namespace
 
@@ -101,22 +106,22 @@ void BroadPhase::Begin(X::Space& space)
         list.gridsValid = true;
     }
     Query<CTransform, AABBCollider>::ForEach(
-        space, [&](X::Entity e, CTransform&, AABBCollider& c)
-        { m_lists[kBoxes].items.push_back(MakeItem(space, e, Item::kComponent, c)); });
+        space, [&](X::Entity e, CTransform& t, AABBCollider& c)
+        { m_lists[kBoxes].items.push_back(MakeItem(space, e, t, Item::kComponent, c)); });
     Query<CTransform, OBBCollider>::ForEach(
-        space, [&](X::Entity e, CTransform&, OBBCollider& c)
-        { m_lists[kOrientedBoxes].items.push_back(MakeItem(space, e, Item::kComponent, c)); });
+        space, [&](X::Entity e, CTransform& t, OBBCollider& c)
+        { m_lists[kOrientedBoxes].items.push_back(MakeItem(space, e, t, Item::kComponent, c)); });
     Query<CTransform, CircleCollider>::ForEach(
-        space, [&](X::Entity e, CTransform&, CircleCollider& c)
-        { m_lists[kCircles].items.push_back(MakeItem(space, e, Item::kComponent, c)); });
+        space, [&](X::Entity e, CTransform& t, CircleCollider& c)
+        { m_lists[kCircles].items.push_back(MakeItem(space, e, t, Item::kComponent, c)); });
     Query<CTransform, CColliderCollection>::ForEach(
         space,
-        [&](X::Entity e, CTransform&, CColliderCollection& collection)
+        [&](X::Entity e, CTransform& t, CColliderCollection& collection)
         {
             for (size_t i = 0; i < collection.colliders.size(); ++i)
             {
                 if (const AABBCollider* box = std::get_if<AABBCollider>(&collection.colliders[i].collider))
-                    m_lists[kEntries].items.push_back(MakeItem(space, e, static_cast<uint32_t>(i), *box));
+                    m_lists[kEntries].items.push_back(MakeItem(space, e, t, static_cast<uint32_t>(i), *box));
             }
         });
 
@@ -167,13 +172,33 @@ void BroadPhase::BuildGroups(List& list)
     {
         Group& group = list.groups[g];
         group.useGrid = group.members.size() > kGridThreshold;
-        if (group.useGrid)
+        if (group.useGrid && !group.SameAsLastGrid(list.items))
             BuildGrid(list, group);
     }
 }
 
+// A level's tiles stay where they are from step to step: when the members and
+// their bounds are those the grid was last built from, it still holds.
+bool BroadPhase::Group::SameAsLastGrid(const std::vector<Item>& items) const
+{
+    if (gridMembers != members)
+        return false;
+    for (size_t m = 0; m < members.size(); ++m)
+    {
+        const Bounds& now = items[members[m]].bounds;
+        const Bounds& then = gridBounds[m];
+        if (now.min != then.min || now.max != then.max)
+            return false;
+    }
+    return true;
+}
+
 void BroadPhase::BuildGrid(const List& list, Group& group)
 {
+    group.gridMembers = group.members;
+    group.gridBounds.clear();
+    for (uint32_t index : group.members)
+        group.gridBounds.push_back(list.items[index].bounds);
     Grid& grid = group.grid;
     grid.outside.clear();
     Bounds all{glm::vec2(CollisionGeometry::kMaxFloat), glm::vec2(-CollisionGeometry::kMaxFloat)};
@@ -250,11 +275,11 @@ void BroadPhase::StartQuery()
     ++m_stamp;
 }
 
-void BroadPhase::Offer(List& list, uint32_t index, const Item& item, std::vector<uint32_t>& out)
+inline void BroadPhase::Offer(List& list, uint32_t index, const Item& item, std::vector<uint32_t>& out)
 {
     // Only what is returned is stamped: a collider refused here may meet the
     // same query's collider after it has been pushed.
-    if (list.stamps[index] == m_stamp || (!m_exhaustive && !list.items[index].bounds.Overlaps(item.bounds)))
+    if ((!m_exhaustive && !list.items[index].bounds.Overlaps(item.bounds)) || list.stamps[index] == m_stamp)
         return;
     list.stamps[index] = m_stamp;
     out.push_back(index);

@@ -111,6 +111,11 @@ class BroadPhase
         std::vector<uint32_t> moved;
         bool useGrid = false;
         Grid grid;
+        // What the grid was built from.
+        std::vector<uint32_t> gridMembers;
+        std::vector<Bounds> gridBounds;
+
+        bool SameAsLastGrid(const std::vector<Item>& items) const;
     };
 
     struct List
