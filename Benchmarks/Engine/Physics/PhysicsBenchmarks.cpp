@@ -34,6 +34,11 @@ constexpr int kColumns = 40;
 constexpr int kRows = 23;
 constexpr float kRowHeight = 360.0f / 23.0f;
 
+float Wrap(float x)
+{
+    return x < 0.0f ? x + 640.0f : (x > 640.0f ? x - 640.0f : x);
+}
+
 struct Placement
 {
     glm::vec2 position;
@@ -132,6 +137,7 @@ struct OurArena
             blade.SetTrigger(true);
             blade.SetTrackContacts(true);
             space.AddComponent<CPhysics>(sword, p.velocity, 720.0f);
+            swords.push_back(sword);
         }
         for (const Placement& p : scene.attacks)
         {
@@ -149,8 +155,19 @@ struct OurArena
         return entity;
     }
 
-    void Step() { world.Step(space, kStep); }
+    // Thrown swords fly through the level's walls; they come back in from the
+    // other side, so every step has swords in the arena.
+    void Step()
+    {
+        world.Step(space, kStep);
+        for (X::Entity sword : swords)
+        {
+            CTransform& transform = space.GetComponent<CTransform>(sword);
+            transform.SetX(Wrap(transform.GetPosition().x));
+        }
+    }
 
+    std::vector<X::Entity> swords;
     X::Space space;
     PhysicsWorld world{kStep, 3.0f * kStep};
     int hits = 0;
@@ -169,6 +186,7 @@ struct Box2DArena
             b2Body* sword = AddBody(b2_dynamicBody, p.position, p.velocity, {14.0f, 4.0f}, true);
             sword->SetGravityScale(0.0f);
             sword->SetAngularVelocity(720.0f * CPhysics::kDegreesToRadians);
+            swords.push_back(sword);
         }
         for (const Placement& p : scene.attacks)
             AddBody(b2_staticBody, p.position, {0.0f, 0.0f}, {20.0f, 12.0f}, true);
@@ -192,8 +210,17 @@ struct Box2DArena
         return body;
     }
 
-    void Step() { world.Step(kStep, 8, 3); }
+    void Step()
+    {
+        world.Step(kStep, 8, 3);
+        for (b2Body* sword : swords)
+        {
+            const b2Vec2 p = sword->GetPosition();
+            sword->SetTransform(b2Vec2(Wrap(p.x * kTile) / kTile, p.y), sword->GetAngle());
+        }
+    }
 
+    std::vector<b2Body*> swords;
     b2World world;
 };
 
@@ -211,6 +238,9 @@ template <typename Arena> void RunArena(benchmark::State& state)
     const uint64_t allocations = BenchmarkSupport::AllocationCount() - before;
     state.counters["allocs_per_step"] =
         static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    if constexpr (requires { arena.hits; })
+        state.counters["hits_per_step"] =
+            static_cast<double>(arena.hits) / static_cast<double>(60 + state.iterations());
     state.counters["bodies"] = static_cast<double>(scene.players.size() + scene.swords.size() + scene.attacks.size());
 }
 

@@ -52,11 +52,14 @@ Outcome Simulate(bool broadPhase)
         MakeBox(space, {29 * 16.0f, row * 16.0f}, {16.0f, 16.0f}, 2, 2);
         MakeBox(space, {(8 + row) * 16.0f, row * 16.0f}, {16.0f, 16.0f}, 2, 2);
     }
-    std::vector<X::Entity> ids(128);
+    std::vector<X::Entity> ids(256);
     std::vector<X::Entity> bodies;
-    for (int i = 0; i < 12; ++i)
+    // Enough players for their group to go on a grid too, so pushed players
+    // are found through the cells of their new place.
+    for (int i = 0; i < 30; ++i)
     {
-        const X::Entity player = MakeBox(space, {40.0f + i * 33.0f, 60.0f + (i % 3) * 20.0f}, {12.0f, 14.0f}, 4, 6);
+        const X::Entity player = MakeBox(space, {30.0f + (i % 15) * 28.0f, 60.0f + (i / 15) * 40.0f + (i % 3) * 10.0f},
+                                         {12.0f, 14.0f}, 4, 6);
         space.AddComponent<CPhysics>(player, glm::vec2((i % 2 == 0 ? 1.0f : -1.0f) * 150.0f, 0.0f));
         space.AddComponent<CGravity>(player);
         space.AddComponent<CFriction>(player, CFriction{1.0f});
@@ -97,5 +100,43 @@ TEST(BroadPhase, LeavesOutOnlyPairsThatWouldDoNothing)
         EXPECT_TRUE(Near(culled.positions[i], plain.positions[i], 1e-3f)) << "body " << i;
         EXPECT_TRUE(Near(culled.velocities[i], plain.velocities[i], 1e-3f)) << "body " << i;
     }
+}
+
+// A body pushed by one tile far out of the grid cells it started in is found
+// by a later tile through the cells of its new place.
+Outcome PushIntoAnotherCell(bool broadPhase)
+{
+    X::Space space;
+    PhysicsWorld world(kStep, kCap);
+    world.SetBroadPhaseEnabled(broadPhase);
+    Outcome run;
+    g_events = &run.events;
+    MakeBox(space, {0.0f, 0.0f}, {64.0f, 64.0f}, 2, 2);
+    MakeBox(space, {0.0f, 120.0f}, {64.0f, 64.0f}, 2, 2);
+    // Inert players far away put the players' group on a grid.
+    for (int i = 0; i < 30; ++i)
+    {
+        const X::Entity idle = MakeBox(space, {-1000.0f - i * 20.0f, 500.0f}, {12.0f, 14.0f}, 4, 6);
+        space.AddComponent<CPhysics>(idle);
+    }
+    X::Entity id;
+    const X::Entity player = MakeBox(space, {0.0f, 8.0f}, {64.0f, 64.0f}, 4, 6);
+    space.AddComponent<CPhysics>(player);
+    id = player;
+    space.GetComponent<AABBCollider>(player).GetHitEvent().Subscribe<X::Entity>(&id, &Record);
+    StepOnce(world, space);
+    run.positions.push_back(PositionOf(space, player));
+    g_events = nullptr;
+    return run;
+}
+
+TEST(BroadPhase, FindsAPushedColliderWhereItWasPushedTo)
+{
+    const Outcome plain = PushIntoAnotherCell(false);
+    const Outcome culled = PushIntoAnotherCell(true);
+    // Pushed up out of the first tile, then down out of the second.
+    ASSERT_GE(plain.events.size(), 2u);
+    EXPECT_EQ(culled.events, plain.events);
+    EXPECT_TRUE(Near(culled.positions[0], plain.positions[0]));
 }
 } // namespace

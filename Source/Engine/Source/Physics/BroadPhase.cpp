@@ -174,11 +174,29 @@ void BroadPhase::BuildGroups(List& list)
         group.useGrid = group.members.size() > kGridThreshold;
         if (group.useGrid && !group.SameAsLastGrid(list.items))
             BuildGrid(list, group);
+        if (group.useGrid)
+        {
+            group.grid.movedHead.assign(static_cast<size_t>(group.grid.columns) * group.grid.rows, kNone);
+            group.grid.movedNodes.clear();
+        }
     }
 }
 
 // A level's tiles stay where they are from step to step: when the members and
 // their bounds are those the grid was last built from, it still holds.
+bool BroadPhase::Grid::CellRange(const Bounds& b, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const
+{
+    if (!b.IsFinite())
+        return false;
+    const auto cell = [this](float v, float start, int32_t count)
+    { return std::clamp(static_cast<int32_t>((v - start) / cellSize), 0, count - 1); };
+    x0 = cell(b.min.x, origin.x, columns);
+    x1 = cell(b.max.x, origin.x, columns);
+    y0 = cell(b.min.y, origin.y, rows);
+    y1 = cell(b.max.y, origin.y, rows);
+    return true;
+}
+
 bool BroadPhase::Group::SameAsLastGrid(const std::vector<Item>& items) const
 {
     if (gridMembers != members)
@@ -220,12 +238,7 @@ void BroadPhase::BuildGrid(const List& list, Group& group)
 
     // Two passes over the members: count per cell, then place.
     const auto cellRange = [&grid](const Bounds& b, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1)
-    {
-        x0 = std::clamp(static_cast<int32_t>((b.min.x - grid.origin.x) / grid.cellSize), 0, grid.columns - 1);
-        y0 = std::clamp(static_cast<int32_t>((b.min.y - grid.origin.y) / grid.cellSize), 0, grid.rows - 1);
-        x1 = std::clamp(static_cast<int32_t>((b.max.x - grid.origin.x) / grid.cellSize), 0, grid.columns - 1);
-        y1 = std::clamp(static_cast<int32_t>((b.max.y - grid.origin.y) / grid.cellSize), 0, grid.rows - 1);
-    };
+    { grid.CellRange(b, x0, y0, x1, y1); };
     const auto placed = [&](const Bounds& b)
     {
         if (!b.IsFinite())
@@ -300,17 +313,9 @@ void BroadPhase::Candidates(const Item& item, ListId to, std::vector<uint32_t>& 
             continue;
         }
         const Grid& grid = group.grid;
-        if (item.bounds.IsFinite())
+        int32_t x0, y0, x1, y1;
+        if (grid.CellRange(item.bounds, x0, y0, x1, y1))
         {
-            const Bounds& b = item.bounds;
-            const int32_t x0 =
-                std::clamp(static_cast<int32_t>((b.min.x - grid.origin.x) / grid.cellSize), 0, grid.columns - 1);
-            const int32_t y0 =
-                std::clamp(static_cast<int32_t>((b.min.y - grid.origin.y) / grid.cellSize), 0, grid.rows - 1);
-            const int32_t x1 =
-                std::clamp(static_cast<int32_t>((b.max.x - grid.origin.x) / grid.cellSize), 0, grid.columns - 1);
-            const int32_t y1 =
-                std::clamp(static_cast<int32_t>((b.max.y - grid.origin.y) / grid.cellSize), 0, grid.rows - 1);
             for (int32_t y = y0; y <= y1; ++y)
             {
                 for (int32_t x = x0; x <= x1; ++x)
@@ -318,6 +323,8 @@ void BroadPhase::Candidates(const Item& item, ListId to, std::vector<uint32_t>& 
                     const size_t cell = static_cast<size_t>(y) * grid.columns + x;
                     for (uint32_t k = grid.cellStart[cell]; k < grid.cellStart[cell + 1]; ++k)
                         Offer(list, grid.cellItems[k], item, out);
+                    for (uint32_t n = grid.movedHead[cell]; n != kNone; n = grid.movedNodes[n].next)
+                        Offer(list, grid.movedNodes[n].item, item, out);
                 }
             }
         }
@@ -351,8 +358,27 @@ void BroadPhase::Refresh(X::Space& space, ListId id, uint32_t index)
         break;
     }
     Group& group = list.groups[list.groupOf[index]];
-    if (group.useGrid && std::find(group.moved.begin(), group.moved.end(), index) == group.moved.end())
-        group.moved.push_back(index);
+    if (!group.useGrid)
+        return;
+    // Linked into the cells of its new place; the old cells still name it,
+    // which costs one more refused offer there.
+    Grid& grid = group.grid;
+    int32_t x0, y0, x1, y1;
+    if (!grid.CellRange(item.bounds, x0, y0, x1, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerItem)
+    {
+        if (std::find(group.moved.begin(), group.moved.end(), index) == group.moved.end())
+            group.moved.push_back(index);
+        return;
+    }
+    for (int32_t y = y0; y <= y1; ++y)
+    {
+        for (int32_t x = x0; x <= x1; ++x)
+        {
+            const size_t cell = static_cast<size_t>(y) * grid.columns + x;
+            grid.movedNodes.push_back({index, grid.movedHead[cell]});
+            grid.movedHead[cell] = static_cast<uint32_t>(grid.movedNodes.size() - 1);
+        }
+    }
 }
 
 void BroadPhase::Moved(X::Space& space, X::Entity entity)

@@ -11,9 +11,9 @@
 // collider collections) is taken at the start of the detection in query order
 // and split into groups of one layer and mask; a group of more than a few
 // colliders is put on a uniform grid. A collider the step moves by resolution
-// has its bounds refreshed at once and is then checked by every later query
-// beside the grid; a moved entity with children leaves every list without its
-// grid for the rest of the detection, as its children moved too. Positions a
+// has its bounds refreshed at once and is linked into the grid cells of its new
+// place; a moved entity with children leaves every list without its grid for
+// the rest of the detection, as its children moved too. Positions a
 // listener writes during the detection are not seen by the broad phase before
 // the next step.
 //
@@ -101,6 +101,19 @@ class BroadPhase
         std::vector<uint32_t> cellStart; // columns x rows + 1 offsets into cellItems
         std::vector<uint32_t> cellItems;
         std::vector<uint32_t> outside; // too large or not finite for the cells
+        // Colliders moved during the detection, linked into the cells of
+        // their new bounds: a head per cell, then the nodes.
+        struct MovedNode
+        {
+            uint32_t item;
+            uint32_t next;
+        };
+        std::vector<uint32_t> movedHead;
+        std::vector<MovedNode> movedNodes;
+
+        // The cells the bounds cover, clamped to the grid; false when they are
+        // not finite.
+        bool CellRange(const Bounds& b, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
     };
 
     struct Group
