@@ -12,10 +12,10 @@
 
 #include <glm/vec2.hpp>
 
-class CPhysics;
+struct CPhysics;
 class TransformHandle;
 
-class AABBCollider : public Collider
+struct AABBCollider : public Collider
 {
   public:
     AABBCollider(const TransformHandle& transform, uint64_t layer, uint64_t roles,

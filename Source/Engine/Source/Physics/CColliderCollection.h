@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class CColliderCollection
+struct CColliderCollection
 {
   public:
     struct NamedCollider

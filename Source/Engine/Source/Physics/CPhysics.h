@@ -12,7 +12,7 @@
 #include <glm/vec2.hpp>
 #include <vector>
 
-class CPhysics
+struct CPhysics
 {
   public:
     // pi / 180 in single precision.

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <glm/vec2.hpp>
 
-class CPhysics;
+struct CPhysics;
 class TransformHandle;
 
-class CircleCollider : public Collider
+struct CircleCollider : public Collider
 {
   public:
     static constexpr int32_t kFitSmallerAxis = 0;

@@ -17,9 +17,9 @@
 #include <span>
 #include <type_traits>
 
-class AABBCollider;
-class OBBCollider;
-class CircleCollider;
+struct AABBCollider;
+struct OBBCollider;
+struct CircleCollider;
 class TransformHandle;
 
 namespace CollisionGeometry

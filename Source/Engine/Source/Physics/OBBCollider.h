@@ -8,10 +8,10 @@
 
 #include <glm/vec2.hpp>
 
-class CPhysics;
+struct CPhysics;
 class TransformHandle;
 
-class OBBCollider : public Collider
+struct OBBCollider : public Collider
 {
   public:
     OBBCollider(const TransformHandle& transform, uint64_t layer, uint64_t roles,

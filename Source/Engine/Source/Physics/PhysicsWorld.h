@@ -38,8 +38,8 @@ class Space;
 }
 class IScene;
 class SceneManager;
-class CPhysics;
-class CTransform;
+struct CPhysics;
+struct CTransform;
 class TransformHandle;
 
 class PhysicsWorld
