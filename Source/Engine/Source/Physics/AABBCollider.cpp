@@ -42,10 +42,14 @@ CollisionGeometry::Quad AABBCollider::GetWorldCorners(const TransformHandle& tra
         CollisionGeometry::MakeTransform(GetCentre(transform), true, 0.0f, false, GetWorldSize(transform), true));
 }
 
-bool AABBCollider::HasUsableShape(const TransformHandle& transform) const
+std::optional<CollisionGeometry::Quad> AABBCollider::TryWorldCorners(const TransformHandle& transform) const
 {
     const glm::vec2 centre = GetCentre(transform);
-    return IsUsableSize(GetWorldSize(transform)) && std::isfinite(centre.x) && std::isfinite(centre.y);
+    const glm::vec2 size = GetWorldSize(transform);
+    if (!IsUsableSize(size) || !std::isfinite(centre.x) || !std::isfinite(centre.y))
+        return std::nullopt;
+    return CollisionGeometry::TransformedSquare(
+        CollisionGeometry::MakeTransform(centre, true, 0.0f, false, size, true));
 }
 
 void AABBCollider::BuildSweptHull(const TransformHandle& transform, CPhysics& body) const

@@ -62,10 +62,13 @@ CollisionGeometry::CircleOutline CircleCollider::GetWorldOutline(const Transform
     return PlacedOutline(GetCentre(transform), GetWorldRadius(transform));
 }
 
-bool CircleCollider::HasUsableShape(const TransformHandle& transform) const
+std::optional<CircleCollider::WorldCircle> CircleCollider::TryWorldCircle(const TransformHandle& transform) const
 {
     const glm::vec2 centre = GetCentre(transform);
-    return std::isfinite(GetWorldRadius(transform)) && std::isfinite(centre.x) && std::isfinite(centre.y);
+    const float radius = GetWorldRadius(transform);
+    if (!std::isfinite(radius) || !std::isfinite(centre.x) || !std::isfinite(centre.y))
+        return std::nullopt;
+    return WorldCircle{centre, radius};
 }
 
 void CircleCollider::BuildSweptHull(const TransformHandle& transform, CPhysics& body) const

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <optional>
 
 struct CPhysics;
 class TransformHandle;
@@ -29,7 +30,14 @@ struct CircleCollider : public Collider
     float GetWorldRadius(const TransformHandle& transform) const;
     glm::vec2 GetCentre(const TransformHandle& transform) const;
     CollisionGeometry::CircleOutline GetWorldOutline(const TransformHandle& transform) const;
-    bool HasUsableShape(const TransformHandle& transform) const;
+    struct WorldCircle
+    {
+        glm::vec2 centre;
+        float radius;
+    };
+    bool HasUsableShape(const TransformHandle& transform) const { return TryWorldCircle(transform).has_value(); }
+    // Centre and world radius, or nothing when they are not finite.
+    std::optional<WorldCircle> TryWorldCircle(const TransformHandle& transform) const;
     // The outline at the start and the end of the body's step displacement.
     void BuildSweptHull(const TransformHandle& transform, CPhysics& body) const;
 

@@ -50,17 +50,20 @@ struct Polygon
 template <typename S> Polygon WorldPolygon(const S& collider, const TransformHandle& transform)
 {
     Polygon polygon;
-    if (!collider.HasUsableShape(transform))
-        return polygon;
     if constexpr (std::is_same_v<S, CircleCollider>)
     {
+        const std::optional<CircleCollider::WorldCircle> circle = collider.TryWorldCircle(transform);
+        if (!circle)
+            return polygon;
         polygon.points = collider.GetWorldOutline(transform);
         polygon.count = CollisionGeometry::kCircleOutlinePoints;
     }
     else
     {
-        const CollisionGeometry::Quad corners = collider.GetWorldCorners(transform);
-        std::copy(corners.begin(), corners.end(), polygon.points.begin());
+        const std::optional<CollisionGeometry::Quad> corners = collider.TryWorldCorners(transform);
+        if (!corners)
+            return polygon;
+        std::copy(corners->begin(), corners->end(), polygon.points.begin());
         polygon.count = 4;
     }
     return polygon;
@@ -163,10 +166,44 @@ void PhysicsWorld::ResolveAgainstStatic(TransformHandle& mover, CPhysics& body, 
         body.grounded = true;
 }
 
+// Pairs are found through a chain per entity index (the smaller of the two),
+// so admission stays cheap when many pairs are tracked. The chains hold during
+// a detection, while pairs are only appended.
+void PhysicsWorld::IndexTrackedPairs(const X::Space& space)
+{
+    const size_t entities = space.GetEntityStore().generations.size();
+    if (m_pairHead.size() < entities)
+    {
+        m_pairHead.resize(entities, kNoPair);
+        m_pairHeadStamp.resize(entities, 0);
+    }
+    ++m_pairStamp;
+    m_pairNext.clear();
+    for (size_t i = 0; i < trackedPairs.size(); ++i)
+        IndexPair(i);
+}
+
+void PhysicsWorld::IndexPair(size_t i)
+{
+    const TrackedPair& pair = trackedPairs[i];
+    const uint32_t key = std::min(pair.entityA.index, pair.entityB.index);
+    if (m_pairHeadStamp[key] != m_pairStamp)
+    {
+        m_pairHeadStamp[key] = m_pairStamp;
+        m_pairHead[key] = kNoPair;
+    }
+    m_pairNext.push_back(m_pairHead[key]);
+    m_pairHead[key] = static_cast<uint32_t>(i);
+}
+
 bool PhysicsWorld::IsTracked(X::Entity a, X::Entity b) const
 {
-    for (const TrackedPair& pair : trackedPairs)
+    const uint32_t key = std::min(a.index, b.index);
+    if (key >= m_pairHead.size() || m_pairHeadStamp[key] != m_pairStamp)
+        return false;
+    for (uint32_t i = m_pairHead[key]; i != kNoPair; i = m_pairNext[i])
     {
+        const TrackedPair& pair = trackedPairs[i];
         if ((pair.entityA == a && pair.entityB == b) || (pair.entityA == b && pair.entityB == a))
             return true;
     }
@@ -191,6 +228,7 @@ void PhysicsWorld::Admit(X::Space& space, ColliderRef a, const TransformHandle& 
         return;
     trackedPairs.emplace_back(a.entity, b.entity, ColliderVariant(std::in_place_type<A>, colliderA),
                               ColliderVariant(std::in_place_type<B>, colliderB), bodyA != nullptr, bodyB != nullptr);
+    IndexPair(trackedPairs.size() - 1);
 }
 
 template <typename A, typename B> void PhysicsWorld::TestPair(X::Space& space, ColliderRef a, ColliderRef b)
@@ -256,6 +294,7 @@ void PhysicsWorld::TakeSnapshot(X::Space& space)
     Query<OBBCollider>::ForEach(space, clear);
     Query<CircleCollider>::ForEach(space, clear);
     m_broadPhase.Begin(space);
+    IndexTrackedPairs(space);
 }
 
 void PhysicsWorld::RaiseHitEndedEvents(X::Space& space)

@@ -8,27 +8,24 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <optional>
 
 namespace CollisionGeometry
 {
 namespace
 {
 template <typename A, typename B>
-bool BothTakePart(const A& a, const TransformHandle& ta, const B& b, const TransformHandle& tb)
-{
-    return a.IsEnabled() && b.IsEnabled() && a.HasUsableShape(ta) && b.HasUsableShape(tb);
-}
-
-template <typename A, typename B>
 ContactInfo BoxBox(const A& a, const TransformHandle& ta, const B& b, const TransformHandle& tb)
 {
-    if (!BothTakePart(a, ta, b, tb))
+    if (!a.IsEnabled() || !b.IsEnabled())
         return ContactInfo::None();
-    const Quad cornersA = a.GetWorldCorners(ta);
-    const Quad cornersB = b.GetWorldCorners(tb);
-    const Quad axesA = EdgeNormals(cornersA);
-    const Quad axesB = EdgeNormals(cornersB);
-    return SeparatingAxisTest(axesA, cornersA, axesB, cornersB);
+    const std::optional<Quad> cornersA = a.TryWorldCorners(ta);
+    const std::optional<Quad> cornersB = cornersA ? b.TryWorldCorners(tb) : std::nullopt;
+    if (!cornersB)
+        return ContactInfo::None();
+    const Quad axesA = EdgeNormals(*cornersA);
+    const Quad axesB = EdgeNormals(*cornersB);
+    return SeparatingAxisTest(axesA, *cornersA, axesB, *cornersB);
 }
 
 struct Interval
@@ -192,27 +189,44 @@ ContactInfo TestOBBOBB(const OBBCollider& a, const TransformHandle& ta, const OB
     return BoxBox(a, ta, b, tb);
 }
 
+namespace
+{
+// A box of either kind against a circle, once both are enabled and usable.
+template <typename Box, typename Contact>
+ContactInfo BoxAgainstCircle(const Box& a, const TransformHandle& ta, const CircleCollider& b,
+                             const TransformHandle& tb, Contact contact)
+{
+    if (!a.IsEnabled() || !b.IsEnabled())
+        return ContactInfo::None();
+    const std::optional<Quad> corners = a.TryWorldCorners(ta);
+    const std::optional<CircleCollider::WorldCircle> circle = corners ? b.TryWorldCircle(tb) : std::nullopt;
+    if (!circle)
+        return ContactInfo::None();
+    return contact(*corners, circle->centre, circle->radius);
+}
+} // namespace
+
 ContactInfo TestAABBCircle(const AABBCollider& a, const TransformHandle& ta, const CircleCollider& b,
                            const TransformHandle& tb)
 {
-    if (!BothTakePart(a, ta, b, tb))
-        return ContactInfo::None();
-    return BoxCircleContact(a.GetWorldCorners(ta), b.GetCentre(tb), b.GetWorldRadius(tb));
+    return BoxAgainstCircle(a, ta, b, tb, &BoxCircleContact);
 }
 
 ContactInfo TestOBBCircle(const OBBCollider& a, const TransformHandle& ta, const CircleCollider& b,
                           const TransformHandle& tb)
 {
-    if (!BothTakePart(a, ta, b, tb))
-        return ContactInfo::None();
-    return QuadCircleContact(a.GetWorldCorners(ta), b.GetCentre(tb), b.GetWorldRadius(tb));
+    return BoxAgainstCircle(a, ta, b, tb, &QuadCircleContact);
 }
 
 ContactInfo TestCircleCircle(const CircleCollider& a, const TransformHandle& ta, const CircleCollider& b,
                              const TransformHandle& tb)
 {
-    if (!BothTakePart(a, ta, b, tb))
+    if (!a.IsEnabled() || !b.IsEnabled())
         return ContactInfo::None();
-    return CircleCircleContact(a.GetCentre(ta), a.GetWorldRadius(ta), b.GetCentre(tb), b.GetWorldRadius(tb));
+    const std::optional<CircleCollider::WorldCircle> circleA = a.TryWorldCircle(ta);
+    const std::optional<CircleCollider::WorldCircle> circleB = circleA ? b.TryWorldCircle(tb) : std::nullopt;
+    if (!circleB)
+        return ContactInfo::None();
+    return CircleCircleContact(circleA->centre, circleA->radius, circleB->centre, circleB->radius);
 }
 } // namespace CollisionGeometry

@@ -28,20 +28,32 @@ float OBBCollider::GetWorldRotation(const TransformHandle& transform) const
     return transform.GetWorldRotation() + rotation;
 }
 
-CollisionGeometry::Quad OBBCollider::GetWorldCorners(const TransformHandle& transform) const
+namespace
+{
+CollisionGeometry::Quad Corners(glm::vec2 offset, float rotation, glm::vec2 size, glm::vec2 position,
+                                float worldRotation)
 {
     using namespace CollisionGeometry;
-    const Affine local = MakeTransform(offset, true, rotation, true, GetWorldSize(transform), true);
-    const Affine world =
-        MakeTransform(transform.GetWorldPosition(), true, transform.GetWorldRotation(), true, glm::vec2(1.0f), false);
+    const Affine local = MakeTransform(offset, true, rotation, true, size, true);
+    const Affine world = MakeTransform(position, true, worldRotation, true, glm::vec2(1.0f), false);
     return TransformedSquare(world * local);
 }
+} // namespace
 
-bool OBBCollider::HasUsableShape(const TransformHandle& transform) const
+CollisionGeometry::Quad OBBCollider::GetWorldCorners(const TransformHandle& transform) const
 {
-    const glm::vec2 position = transform.GetWorldPosition() + offset;
-    return IsUsableSize(GetWorldSize(transform)) && std::isfinite(position.x) && std::isfinite(position.y) &&
-           std::isfinite(rotation);
+    return Corners(offset, rotation, GetWorldSize(transform), transform.GetWorldPosition(),
+                   transform.GetWorldRotation());
+}
+
+std::optional<CollisionGeometry::Quad> OBBCollider::TryWorldCorners(const TransformHandle& transform) const
+{
+    const glm::vec2 size = GetWorldSize(transform);
+    const glm::vec2 position = transform.GetWorldPosition();
+    const glm::vec2 centre = position + offset;
+    if (!IsUsableSize(size) || !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(rotation))
+        return std::nullopt;
+    return Corners(offset, rotation, size, position, transform.GetWorldRotation());
 }
 
 void OBBCollider::BuildSweptHull(const TransformHandle& transform, CPhysics& body) const

@@ -7,6 +7,7 @@
 #include "Engine/Source/Physics/CollisionGeometry.h"
 
 #include <glm/vec2.hpp>
+#include <optional>
 
 struct CPhysics;
 class TransformHandle;
@@ -28,7 +29,9 @@ struct OBBCollider : public Collider
     {
         return CollisionGeometry::EdgeNormals(corners);
     }
-    bool HasUsableShape(const TransformHandle& transform) const;
+    bool HasUsableShape(const TransformHandle& transform) const { return TryWorldCorners(transform).has_value(); }
+    // The world corners, or nothing when the box has no usable shape.
+    std::optional<CollisionGeometry::Quad> TryWorldCorners(const TransformHandle& transform) const;
     // The eight corners at the start and the end of the body's step motion.
     void BuildSweptHull(const TransformHandle& transform, CPhysics& body) const;
 

@@ -125,6 +125,8 @@ class PhysicsWorld
     void Admit(X::Space& space, ColliderRef a, const TransformHandle& ta, CPhysics* bodyA, ColliderRef b,
                const TransformHandle& tb, CPhysics* bodyB);
     bool IsTracked(X::Entity a, X::Entity b) const;
+    void IndexTrackedPairs(const X::Space& space);
+    void IndexPair(size_t index);
     // Every pair of the collider `index` of one list with the colliders of
     // another that the broad phase lets through, in list order.
     template <typename A, typename B>
@@ -139,4 +141,9 @@ class PhysicsWorld
     std::vector<uint32_t> m_candidates;
     std::vector<X::Entity> m_hitEndedCandidates;
     std::vector<uint8_t> m_removalMarks;
+    static constexpr uint32_t kNoPair = 0xFFFFFFFFu;
+    std::vector<uint32_t> m_pairHead;      // per entity index: its newest pair
+    std::vector<uint32_t> m_pairHeadStamp; // per entity index: the detection m_pairHead belongs to
+    std::vector<uint32_t> m_pairNext;      // per pair: the next pair of the same chain
+    uint32_t m_pairStamp = 0;
 };
