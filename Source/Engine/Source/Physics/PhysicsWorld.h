@@ -13,9 +13,12 @@
 // by the space until the step's end, and the detection walks a snapshot of the
 // entities taken before the first listener runs, looking each collider up again
 // after every listener call: a listener may remove components (a killed
-// player), add them, create entities or queue destruction without breaking the
-// walk or the collider that raised its event. Entities created during a step
-// join the next one.
+// player), create entities or queue destruction without breaking the walk or
+// the collider that raised its event. Adding a component takes effect at once
+// and the walk survives it too; but an add to an entity of the raising
+// collider's archetype can move that collider while its event is still running
+// (debug builds assert), so such adds belong on a countdown queue. Entities
+// created during a step join the next one.
 //
 // Pair order is part of the behaviour (events are raised in it, and each
 // admission test draws from the shared rand sequence): every box against every
