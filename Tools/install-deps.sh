@@ -18,6 +18,8 @@ packages=(
   fonts-jetbrains-mono fonts-ferrite-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the physics benchmark only: Box2D is the anchor it measures against
+  libbox2d-dev
   # watching the game's window from outside (its frames, as X damage)
   libxdamage-dev
   # running on a software GPU in a virtual display

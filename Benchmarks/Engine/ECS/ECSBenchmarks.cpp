@@ -8,37 +8,11 @@
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Query.h"
 #include "Engine/Source/ECS/Space.h"
+#include "Support/AllocationCounter.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace
-{
-std::atomic<uint64_t> g_allocations{0};
-} // namespace
-
-// Out of line, so the compiler does not pair this malloc with a free it
-// inlines elsewhere and warn about a mismatch.
-[[gnu::noinline]] void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-[[gnu::noinline]] void operator delete(void* block, size_t) noexcept
-{
-    std::free(block);
-}
 
 namespace
 {
@@ -70,14 +44,14 @@ void BM_QueryForEach(benchmark::State& state)
         space.AddComponent<CTransform>(entity, glm::vec2(static_cast<float>(i), 0.0f));
         space.AddComponent<CName>(entity, "n");
     }
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = BenchmarkSupport::AllocationCount();
     for (auto _ : state)
     {
         X::Internal::Query<CTransform, CName>::ForEach(space, [](X::Entity, CTransform& transform, CName& name)
                                                        { Touch(transform, name); });
         benchmark::ClobberMemory();
     }
-    Report(state, kWalkEntities, g_allocations.load() - before);
+    Report(state, kWalkEntities, BenchmarkSupport::AllocationCount() - before);
 }
 BENCHMARK(BM_QueryForEach)->Unit(benchmark::kMillisecond);
 
@@ -92,7 +66,7 @@ void BM_HandWrittenLoop(benchmark::State& state)
         transforms.emplace_back(glm::vec2(static_cast<float>(i), 0.0f));
         names.emplace_back("n");
     }
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = BenchmarkSupport::AllocationCount();
     for (auto _ : state)
     {
         CTransform* transform = transforms.data();
@@ -102,7 +76,7 @@ void BM_HandWrittenLoop(benchmark::State& state)
             Touch(transform[i], name[i]);
         benchmark::ClobberMemory();
     }
-    Report(state, kWalkEntities, g_allocations.load() - before);
+    Report(state, kWalkEntities, BenchmarkSupport::AllocationCount() - before);
 }
 BENCHMARK(BM_HandWrittenLoop)->Unit(benchmark::kMillisecond);
 
@@ -116,7 +90,7 @@ void BM_CreateAddTwoDestroy(benchmark::State& state)
     bool first = true;
     for (auto _ : state)
     {
-        const uint64_t before = g_allocations.load();
+        const uint64_t before = BenchmarkSupport::AllocationCount();
         for (X::Entity& entity : entities)
         {
             entity = space.CreateEntity();
@@ -127,7 +101,7 @@ void BM_CreateAddTwoDestroy(benchmark::State& state)
             space.DestroyEntity(entity);
         space.DestroyPendingEntities();
         if (!first)
-            allocations += g_allocations.load() - before;
+            allocations += BenchmarkSupport::AllocationCount() - before;
         first = false;
     }
     Report(state, kBatch, allocations);
@@ -149,11 +123,11 @@ void BM_AddComponentMovesArchetype(benchmark::State& state)
     bool first = true;
     for (auto _ : state)
     {
-        const uint64_t before = g_allocations.load();
+        const uint64_t before = BenchmarkSupport::AllocationCount();
         for (const X::Entity entity : entities)
             space.AddComponent<CName>(entity, "short");
         if (!first)
-            allocations += g_allocations.load() - before;
+            allocations += BenchmarkSupport::AllocationCount() - before;
         first = false;
         state.PauseTiming();
         for (const X::Entity entity : entities)

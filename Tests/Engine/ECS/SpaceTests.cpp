@@ -202,3 +202,42 @@ TEST(Space, GlobalListFollowsCreationAndDestruction)
     EXPECT_EQ(spaces[before + 1], &b);
 }
 } // namespace
+
+TEST(Space, RemovalsRequestedWhileDeferredWaitForTheOutermostEnd)
+{
+    X::Space space;
+    const X::Entity a = space.CreateEntity();
+    const X::Entity b = space.CreateEntity();
+    for (X::Entity e : {a, b})
+    {
+        space.AddComponent<CTransform>(e);
+        space.AddComponent<CName>(e, "named");
+    }
+    CTransform* transformOfA = &space.GetComponent<CTransform>(a);
+
+    space.BeginDeferredRemovals();
+    space.BeginDeferredRemovals();
+    space.RemoveComponent<CName>(a);
+    space.RemoveComponent<CName>(b);
+    space.RemoveComponent<CName>(b); // a second request for the same removal does nothing more
+    space.EndDeferredRemovals();
+    // Still inside the outer scope: nothing has moved.
+    EXPECT_TRUE(space.HasComponent<CName>(a));
+    EXPECT_EQ(&space.GetComponent<CTransform>(a), transformOfA);
+
+    // A handle that goes stale before the end is skipped, not applied to the
+    // slot's next occupant.
+    space.DestroyEntity(b);
+    space.DestroyPendingEntities();
+    const X::Entity reused = space.CreateEntity();
+    ASSERT_EQ(reused.index, b.index);
+    space.AddComponent<CName>(reused, "new");
+    space.EndDeferredRemovals();
+
+    EXPECT_FALSE(space.HasComponent<CName>(a));
+    EXPECT_TRUE(space.HasComponent<CTransform>(a));
+    EXPECT_TRUE(space.HasComponent<CName>(reused));
+    // Outside a deferral removals happen at once.
+    space.RemoveComponent<CName>(reused);
+    EXPECT_FALSE(space.HasComponent<CName>(reused));
+}

@@ -1,0 +1,410 @@
+#include "Engine/Source/Physics/BroadPhase.h"
+
+#include "Engine/Source/ECS/CHierarchy.h"
+#include "Engine/Source/ECS/CTransform.h"
+#include "Engine/Source/ECS/Query.h"
+#include "Engine/Source/ECS/TransformHandle.h"
+#include "Engine/Source/Physics/CColliderCollection.h"
+#include "Engine/Source/Physics/CPhysics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+
+using X::Internal::Query;
+
+namespace
+{
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+// Groups this small are walked whole; a grid costs more than it saves.
+constexpr size_t kGridThreshold = 24;
+constexpr int32_t kMaxCellsPerAxis = 128;
+constexpr int32_t kMaxCellsPerItem = 16;
+// Widens every bound a little: the narrow tests work on the same corners, but
+// GJK's arithmetic may find sets that touch at a hair's breadth.
+constexpr float kMargin = 1e-3f;
+
+struct Placement
+{
+    glm::vec2 position;
+    glm::vec2 scale;
+};
+
+// World position and scale; without a parent the transform's own values.
+Placement PlacementOf(X::Space& space, X::Entity entity, const CTransform& transform)
+{
+    if (!space.GetEntityStore().GetArchetype(entity.index)->signature.Has(X::Internal::ComponentId<CHierarchy>))
+        return {transform.GetPosition(), transform.GetScale()};
+    const TransformHandle handle = TransformHandle::Make(space, entity);
+    return {handle.GetWorldPosition(), handle.GetWorldScale()};
+}
+
+Bounds Around(glm::vec2 centre, glm::vec2 half)
+{
+    const glm::vec2 extent = glm::abs(half) + kMargin;
+    return {centre - extent, centre + extent};
+}
+
+Bounds ShapeBounds(const AABBCollider& box, const Placement& at)
+{
+    return Around(at.position + box.offset, box.relativeSize * at.scale * 0.5f);
+}
+
+// Any turn of the box and of its offset stays within these bounds.
+Bounds ShapeBounds(const OBBCollider& box, const Placement& at)
+{
+    const glm::vec2 size = glm::abs(box.relativeSize * at.scale);
+    const float reach = glm::length(box.offset) + 0.70711f * std::max(size.x, size.y);
+    return Around(at.position, glm::vec2(reach));
+}
+
+Bounds ShapeBounds(const CircleCollider& circle, const Placement& at)
+{
+    const float radius = CircleCollider::FittedAxis(at.scale, circle.fitMode) * circle.relativeRadius * 0.5f;
+    return Around(at.position + circle.offset, glm::vec2(radius));
+}
+
+template <typename S>
+Bounds ColliderBounds(X::Space& space, X::Entity entity, const CTransform& transform, const S& collider)
+{
+    Bounds bounds = ShapeBounds(collider, PlacementOf(space, entity, transform));
+    if (collider.trackContacts && space.HasComponent<CPhysics>(entity))
+    {
+        for (const glm::vec2& p : space.GetComponent<CPhysics>(entity).sweptHull)
+        {
+            bounds.min = glm::min(bounds.min, p - kMargin);
+            bounds.max = glm::max(bounds.max, p + kMargin);
+        }
+    }
+    return bounds;
+}
+
+template <typename S> Bounds ColliderBounds(X::Space& space, X::Entity entity, const S& collider)
+{
+    return ColliderBounds(space, entity, space.GetComponent<CTransform>(entity), collider);
+}
+
+template <typename S>
+BroadPhase::Item MakeItem(X::Space& space, X::Entity entity, const CTransform& transform, uint32_t entry,
+                          const S& collider)
+{
+    return {entity, entry, collider.layer, collider.mask, ColliderBounds(space, entity, transform, collider)};
+}
+} // namespace
+
+bool Bounds::IsFinite() const
+{
+    return std::isfinite(min.x) && std::isfinite(min.y) && std::isfinite(max.x) && std::isfinite(max.y);
+}
+
+void BroadPhase::Begin(X::Space& space)
+{
+    for (List& list : m_lists)
+    {
+        list.items.clear();
+        list.gridsValid = true;
+    }
+    Query<CTransform, AABBCollider>::ForEach(
+        space, [&](X::Entity e, CTransform& t, AABBCollider& c)
+        { m_lists[kBoxes].items.push_back(MakeItem(space, e, t, Item::kComponent, c)); });
+    Query<CTransform, OBBCollider>::ForEach(
+        space, [&](X::Entity e, CTransform& t, OBBCollider& c)
+        { m_lists[kOrientedBoxes].items.push_back(MakeItem(space, e, t, Item::kComponent, c)); });
+    Query<CTransform, CircleCollider>::ForEach(
+        space, [&](X::Entity e, CTransform& t, CircleCollider& c)
+        { m_lists[kCircles].items.push_back(MakeItem(space, e, t, Item::kComponent, c)); });
+    Query<CTransform, CColliderCollection>::ForEach(
+        space,
+        [&](X::Entity e, CTransform& t, CColliderCollection& collection)
+        {
+            for (size_t i = 0; i < collection.colliders.size(); ++i)
+            {
+                if (const AABBCollider* box = std::get_if<AABBCollider>(&collection.colliders[i].collider))
+                    m_lists[kEntries].items.push_back(MakeItem(space, e, t, static_cast<uint32_t>(i), *box));
+            }
+        });
+
+    const size_t entities = space.GetEntityStore().generations.size();
+    if (m_moveCounts.size() < entities)
+        m_moveCounts.resize(entities, 0);
+    for (uint32_t id = 0; id < kListCount; ++id)
+    {
+        List& list = m_lists[id];
+        std::vector<uint32_t>& first = m_firstItem[id];
+        first.assign(std::max(first.size(), entities), kNone);
+        for (uint32_t i = static_cast<uint32_t>(list.items.size()); i-- > 0;)
+            first[list.items[i].entity.index] = i;
+        list.stamps.assign(list.items.size(), 0);
+        BuildGroups(list);
+    }
+    m_stamp = 0;
+    m_everyoneMoved = 0;
+}
+
+void BroadPhase::BuildGroups(List& list)
+{
+    list.groupOf.resize(list.items.size());
+    for (size_t g = 0; g < list.groupCount; ++g)
+    {
+        list.groups[g].members.clear();
+        list.groups[g].moved.clear();
+    }
+    list.groupCount = 0;
+    for (uint32_t i = 0; i < list.items.size(); ++i)
+    {
+        const Item& item = list.items[i];
+        size_t g = 0;
+        while (g < list.groupCount && (list.groups[g].layer != item.layer || list.groups[g].mask != item.mask))
+            ++g;
+        if (g == list.groupCount)
+        {
+            if (list.groups.size() == g)
+                list.groups.emplace_back();
+            list.groups[g].layer = item.layer;
+            list.groups[g].mask = item.mask;
+            ++list.groupCount;
+        }
+        list.groups[g].members.push_back(i);
+        list.groupOf[i] = static_cast<uint32_t>(g);
+    }
+    for (size_t g = 0; g < list.groupCount; ++g)
+    {
+        Group& group = list.groups[g];
+        group.useGrid = group.members.size() > kGridThreshold;
+        if (group.useGrid && !group.SameAsLastGrid(list.items))
+            BuildGrid(list, group);
+        if (group.useGrid)
+        {
+            group.grid.movedHead.assign(static_cast<size_t>(group.grid.columns) * group.grid.rows, kNone);
+            group.grid.movedNodes.clear();
+        }
+    }
+}
+
+// A level's tiles stay where they are from step to step: when the members and
+// their bounds are those the grid was last built from, it still holds.
+bool BroadPhase::Grid::CellRange(const Bounds& b, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const
+{
+    if (!b.IsFinite())
+        return false;
+    const auto cell = [this](float v, float start, int32_t count)
+    { return std::clamp(static_cast<int32_t>((v - start) / cellSize), 0, count - 1); };
+    x0 = cell(b.min.x, origin.x, columns);
+    x1 = cell(b.max.x, origin.x, columns);
+    y0 = cell(b.min.y, origin.y, rows);
+    y1 = cell(b.max.y, origin.y, rows);
+    return true;
+}
+
+bool BroadPhase::Group::SameAsLastGrid(const std::vector<Item>& items) const
+{
+    if (gridMembers != members)
+        return false;
+    for (size_t m = 0; m < members.size(); ++m)
+    {
+        const Bounds& now = items[members[m]].bounds;
+        const Bounds& then = gridBounds[m];
+        if (now.min != then.min || now.max != then.max)
+            return false;
+    }
+    return true;
+}
+
+void BroadPhase::BuildGrid(const List& list, Group& group)
+{
+    group.gridMembers = group.members;
+    group.gridBounds.clear();
+    for (uint32_t index : group.members)
+        group.gridBounds.push_back(list.items[index].bounds);
+    Grid& grid = group.grid;
+    grid.outside.clear();
+    Bounds all{glm::vec2(CollisionGeometry::kMaxFloat), glm::vec2(-CollisionGeometry::kMaxFloat)};
+    for (uint32_t index : group.members)
+    {
+        const Bounds& b = list.items[index].bounds;
+        if (!b.IsFinite())
+            continue;
+        all.min = glm::min(all.min, b.min);
+        all.max = glm::max(all.max, b.max);
+    }
+    const glm::vec2 extent = glm::max(all.max - all.min, glm::vec2(1.0f));
+    grid.origin = all.min;
+    grid.cellSize = std::max({32.0f, extent.x / kMaxCellsPerAxis, extent.y / kMaxCellsPerAxis});
+    grid.columns = std::max(1, static_cast<int32_t>(std::ceil(extent.x / grid.cellSize)));
+    grid.rows = std::max(1, static_cast<int32_t>(std::ceil(extent.y / grid.cellSize)));
+    const size_t cells = static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows);
+    grid.cellStart.assign(cells + 1, 0);
+
+    // Two passes over the members: count per cell, then place.
+    const auto cellRange = [&grid](const Bounds& b, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1)
+    { grid.CellRange(b, x0, y0, x1, y1); };
+    const auto placed = [&](const Bounds& b)
+    {
+        if (!b.IsFinite())
+            return false;
+        int32_t x0, y0, x1, y1;
+        cellRange(b, x0, y0, x1, y1);
+        return (x1 - x0 + 1) * (y1 - y0 + 1) <= kMaxCellsPerItem;
+    };
+    for (uint32_t index : group.members)
+    {
+        const Bounds& b = list.items[index].bounds;
+        if (!placed(b))
+            continue;
+        int32_t x0, y0, x1, y1;
+        cellRange(b, x0, y0, x1, y1);
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x)
+                ++grid.cellStart[static_cast<size_t>(y) * grid.columns + x + 1];
+    }
+    for (size_t c = 0; c < cells; ++c)
+        grid.cellStart[c + 1] += grid.cellStart[c];
+    grid.cellItems.resize(grid.cellStart[cells]);
+    // Filled from each cell's end backwards, so members keep their order.
+    for (size_t m = group.members.size(); m-- > 0;)
+    {
+        const uint32_t index = group.members[m];
+        const Bounds& b = list.items[index].bounds;
+        if (!placed(b))
+        {
+            grid.outside.push_back(index);
+            continue;
+        }
+        int32_t x0, y0, x1, y1;
+        cellRange(b, x0, y0, x1, y1);
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x)
+                grid.cellItems[--grid.cellStart[static_cast<size_t>(y) * grid.columns + x + 1]] = index;
+    }
+    // cellStart[c + 1] now holds where cell c begins; move each down by one.
+    for (size_t c = 0; c < cells; ++c)
+        grid.cellStart[c] = grid.cellStart[c + 1];
+    grid.cellStart[cells] = static_cast<uint32_t>(grid.cellItems.size());
+}
+
+void BroadPhase::StartQuery()
+{
+    ++m_stamp;
+}
+
+inline void BroadPhase::Offer(List& list, uint32_t index, const Item& item, std::vector<uint32_t>& out)
+{
+    // Only what is returned is stamped: a collider refused here may meet the
+    // same query's collider after it has been pushed.
+    if ((!m_exhaustive && !list.items[index].bounds.Overlaps(item.bounds)) || list.stamps[index] == m_stamp)
+        return;
+    list.stamps[index] = m_stamp;
+    out.push_back(index);
+}
+
+void BroadPhase::Candidates(const Item& item, ListId to, std::vector<uint32_t>& out)
+{
+    List& list = m_lists[to];
+    for (size_t g = 0; g < list.groupCount; ++g)
+    {
+        Group& group = list.groups[g];
+        if ((item.layer & group.mask) == 0 || (item.mask & group.layer) == 0)
+            continue;
+        if (!group.useGrid || !list.gridsValid || m_exhaustive)
+        {
+            for (uint32_t index : group.members)
+                Offer(list, index, item, out);
+            continue;
+        }
+        const Grid& grid = group.grid;
+        int32_t x0, y0, x1, y1;
+        if (grid.CellRange(item.bounds, x0, y0, x1, y1))
+        {
+            for (int32_t y = y0; y <= y1; ++y)
+            {
+                for (int32_t x = x0; x <= x1; ++x)
+                {
+                    const size_t cell = static_cast<size_t>(y) * grid.columns + x;
+                    for (uint32_t k = grid.cellStart[cell]; k < grid.cellStart[cell + 1]; ++k)
+                        Offer(list, grid.cellItems[k], item, out);
+                    for (uint32_t n = grid.movedHead[cell]; n != kNone; n = grid.movedNodes[n].next)
+                        Offer(list, grid.movedNodes[n].item, item, out);
+                }
+            }
+        }
+        for (uint32_t index : grid.outside)
+            Offer(list, index, item, out);
+        for (uint32_t index : group.moved)
+            Offer(list, index, item, out);
+    }
+}
+
+void BroadPhase::Refresh(X::Space& space, ListId id, uint32_t index)
+{
+    List& list = m_lists[id];
+    Item& item = list.items[index];
+    switch (id)
+    {
+    case kBoxes:
+        item.bounds = ColliderBounds(space, item.entity, space.GetComponent<AABBCollider>(item.entity));
+        break;
+    case kOrientedBoxes:
+        item.bounds = ColliderBounds(space, item.entity, space.GetComponent<OBBCollider>(item.entity));
+        break;
+    case kCircles:
+        item.bounds = ColliderBounds(space, item.entity, space.GetComponent<CircleCollider>(item.entity));
+        break;
+    default:
+        item.bounds =
+            ColliderBounds(space, item.entity,
+                           std::get<AABBCollider>(
+                               space.GetComponent<CColliderCollection>(item.entity).colliders[item.entry].collider));
+        break;
+    }
+    Group& group = list.groups[list.groupOf[index]];
+    if (!group.useGrid)
+        return;
+    // Linked into the cells of its new place; the old cells still name it,
+    // which costs one more refused offer there.
+    Grid& grid = group.grid;
+    int32_t x0, y0, x1, y1;
+    if (!grid.CellRange(item.bounds, x0, y0, x1, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerItem)
+    {
+        if (std::find(group.moved.begin(), group.moved.end(), index) == group.moved.end())
+            group.moved.push_back(index);
+        return;
+    }
+    for (int32_t y = y0; y <= y1; ++y)
+    {
+        for (int32_t x = x0; x <= x1; ++x)
+        {
+            const size_t cell = static_cast<size_t>(y) * grid.columns + x;
+            grid.movedNodes.push_back({index, grid.movedHead[cell]});
+            grid.movedHead[cell] = static_cast<uint32_t>(grid.movedNodes.size() - 1);
+        }
+    }
+}
+
+void BroadPhase::Moved(X::Space& space, X::Entity entity)
+{
+    if (entity.index >= m_moveCounts.size())
+        return;
+    ++m_moveCounts[entity.index];
+    // Children move with their parent: the grids no longer hold for them.
+    const bool hasChildren =
+        space.HasComponent<CHierarchy>(entity) && !space.GetComponent<CHierarchy>(entity).GetChildren().empty();
+    if (hasChildren)
+        ++m_everyoneMoved;
+    for (uint32_t id = 0; id < kListCount; ++id)
+    {
+        List& list = m_lists[id];
+        if (hasChildren)
+        {
+            list.gridsValid = false;
+            for (uint32_t i = 0; i < list.items.size(); ++i)
+                Refresh(space, static_cast<ListId>(id), i);
+            continue;
+        }
+        const uint32_t first = m_firstItem[id][entity.index];
+        if (first == kNone)
+            continue;
+        for (uint32_t i = first; i < list.items.size() && list.items[i].entity == entity; ++i)
+            Refresh(space, static_cast<ListId>(id), i);
+    }
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The broad phase of a detection: it tells, for one collider, which colliders of
+// a visiting list could meet it, so the pair loops skip the pairs that could
+// neither touch nor be admitted as tracked. It never changes which pairs are
+// visited or their order, only leaves out pairs that would do nothing: those
+// whose layers and masks refuse each other, and those whose bounds are apart.
+// A collider's bounds cover its current shape and, when it tracks contacts on
+// a body, its swept hull. (Left-out admissions draw nothing from rand.)
+//
+// Each visiting list (boxes, oriented boxes, circles, the box entries of
+// collider collections) is taken at the start of the detection in query order
+// and split into groups of one layer and mask; a group of more than a few
+// colliders is put on a uniform grid. A collider the step moves by resolution
+// has its bounds refreshed at once and is linked into the grid cells of its new
+// place; a moved entity with children leaves every list without its grid for
+// the rest of the detection, as its children moved too. Positions a
+// listener writes during the detection are not seen by the broad phase before
+// the next step.
+//
+// Every buffer is kept from step to step, so a detection allocates nothing once
+// they have grown.
+
+#include "Engine/Source/ECS/Entity.h"
+#include "Engine/Source/Physics/CollisionGeometry.h"
+
+#include <array>
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <vector>
+
+namespace X
+{
+class Space;
+}
+
+struct Bounds
+{
+    glm::vec2 min{0.0f};
+    glm::vec2 max{0.0f};
+
+    // Closed: boxes that only touch still meet.
+    bool Overlaps(const Bounds& other) const
+    {
+        return min.x <= other.max.x && other.min.x <= max.x && min.y <= other.max.y && other.min.y <= max.y;
+    }
+    bool IsFinite() const;
+};
+
+class BroadPhase
+{
+  public:
+    enum ListId : uint32_t
+    {
+        kBoxes,
+        kOrientedBoxes,
+        kCircles,
+        kEntries,
+        kListCount
+    };
+
+    struct Item
+    {
+        static constexpr uint32_t kComponent = 0xFFFFFFFFu;
+
+        X::Entity entity;
+        uint32_t entry = kComponent;
+        uint64_t layer = 0;
+        uint64_t mask = 0;
+        Bounds bounds;
+    };
+
+    // Takes the four lists from the space's queries.
+    void Begin(X::Space& space);
+    const std::vector<Item>& Items(ListId list) const { return m_lists[list].items; }
+
+    // Appends to `out` the indices into `to` of the colliders that may meet
+    // `item` and that this query has not yet returned; a new query starts with
+    // StartQuery. The order is not sorted.
+    void StartQuery();
+    void Candidates(const Item& item, ListId to, std::vector<uint32_t>& out);
+
+    // Returns every collider whose layer and mask accept, bounds or not: the
+    // pair loops then visit what the plain nested loops would (for tests).
+    void SetExhaustive(bool exhaustive) { m_exhaustive = exhaustive; }
+
+    // The step moved the entity: refresh the bounds of all its colliders.
+    void Moved(X::Space& space, X::Entity entity);
+    // A counter that changes whenever Moved refreshes the entity's colliders.
+    uint32_t MoveCount(X::Entity entity) const
+    {
+        return m_everyoneMoved + (entity.index < m_moveCounts.size() ? m_moveCounts[entity.index] : 0);
+    }
+
+  private:
+    struct Grid
+    {
+        glm::vec2 origin{0.0f};
+        float cellSize = 32.0f;
+        int32_t columns = 0;
+        int32_t rows = 0;
+        std::vector<uint32_t> cellStart; // columns x rows + 1 offsets into cellItems
+        std::vector<uint32_t> cellItems;
+        std::vector<uint32_t> outside; // too large or not finite for the cells
+        // Colliders moved during the detection, linked into the cells of
+        // their new bounds: a head per cell, then the nodes.
+        struct MovedNode
+        {
+            uint32_t item;
+            uint32_t next;
+        };
+        std::vector<uint32_t> movedHead;
+        std::vector<MovedNode> movedNodes;
+
+        // The cells the bounds cover, clamped to the grid; false when they are
+        // not finite.
+        bool CellRange(const Bounds& b, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+    };
+
+    struct Group
+    {
+        uint64_t layer = 0;
+        uint64_t mask = 0;
+        std::vector<uint32_t> members;
+        std::vector<uint32_t> moved;
+        bool useGrid = false;
+        Grid grid;
+        // What the grid was built from.
+        std::vector<uint32_t> gridMembers;
+        std::vector<Bounds> gridBounds;
+
+        bool SameAsLastGrid(const std::vector<Item>& items) const;
+    };
+
+    struct List
+    {
+        std::vector<Item> items;
+        std::vector<uint32_t> groupOf; // per item
+        std::vector<Group> groups;
+        size_t groupCount = 0;
+        std::vector<uint32_t> stamps; // per item: the query that last returned it
+        bool gridsValid = true;
+    };
+
+    void BuildGroups(List& list);
+    static void BuildGrid(const List& list, Group& group);
+    void Refresh(X::Space& space, ListId list, uint32_t index);
+    void Offer(List& list, uint32_t index, const Item& item, std::vector<uint32_t>& out);
+
+    std::array<List, kListCount> m_lists;
+    std::vector<uint32_t> m_moveCounts;
+    uint32_t m_stamp = 0;
+    uint32_t m_everyoneMoved = 0;
+    bool m_exhaustive = false;
+    // Per entity index, where its items start in each list (or none).
+    std::array<std::vector<uint32_t>, kListCount> m_firstItem;
+};

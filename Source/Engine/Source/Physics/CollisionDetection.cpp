@@ -1,0 +1,401 @@
+// One step's collision detection, its events and resolution, and the re-test
+// of tracked pairs after every call.
+//
+// Listeners may add components during a step, which moves rows; so nothing here
+// holds a collider or body pointer across a listener call. A collider is named
+// by its entity (and collection entry) and looked up again after each event.
+// Removals and destruction wait for the step's end, so every snapshot entity
+// keeps its components throughout.
+
+#include "Engine/Source/ECS/CTransform.h"
+#include "Engine/Source/ECS/Query.h"
+#include "Engine/Source/ECS/Space.h"
+#include "Engine/Source/ECS/TransformHandle.h"
+#include "Engine/Source/Physics/CColliderCollection.h"
+#include "Engine/Source/Physics/CPhysics.h"
+#include "Engine/Source/Physics/ContactTests.h"
+#include "Engine/Source/Physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <span>
+
+using X::Internal::Query;
+using ColliderRef = PhysicsWorld::ColliderRef;
+
+namespace
+{
+template <typename S> S& Fetch(X::Space& space, ColliderRef ref)
+{
+    if (ref.entry == ColliderRef::kComponent)
+        return space.GetComponent<S>(ref.entity);
+    return std::get<S>(space.GetComponent<CColliderCollection>(ref.entity).colliders[ref.entry].collider);
+}
+
+CPhysics* FindBody(X::Space& space, X::Entity entity)
+{
+    return space.HasComponent<CPhysics>(entity) ? &space.GetComponent<CPhysics>(entity) : nullptr;
+}
+
+// The shape's current world polygon, or nothing when it has no usable shape.
+struct Polygon
+{
+    std::array<glm::vec2, CollisionGeometry::kCircleOutlinePoints> points;
+    size_t count = 0;
+
+    std::span<const glm::vec2> View() const { return {points.data(), count}; }
+};
+
+template <typename S> Polygon WorldPolygon(const S& collider, const TransformHandle& transform)
+{
+    Polygon polygon;
+    if constexpr (std::is_same_v<S, CircleCollider>)
+    {
+        const std::optional<CircleCollider::WorldCircle> circle = collider.TryWorldCircle(transform);
+        if (!circle)
+            return polygon;
+        polygon.points = collider.GetWorldOutline(transform);
+        polygon.count = CollisionGeometry::kCircleOutlinePoints;
+    }
+    else
+    {
+        const std::optional<CollisionGeometry::Quad> corners = collider.TryWorldCorners(transform);
+        if (!corners)
+            return polygon;
+        std::copy(corners->begin(), corners->end(), polygon.points.begin());
+        polygon.count = 4;
+    }
+    return polygon;
+}
+
+// Fires the receiver's hit events; `receiver` is looked up again after the
+// first event, whose listeners may have moved it.
+template <typename GetReceiver> void RaiseHitEvents(GetReceiver receiver, const Physics::CollisionInfo& record)
+{
+    Collider& r = receiver();
+    if (r.IsTrigger())
+        r.triggerHitEvent.Invoke(record);
+    else
+        r.solidHitEvent.Invoke(record);
+    Collider& after = receiver();
+    after.hitThisStep = true;
+    after.wasHit = true;
+    after.hitEvent.Invoke(record);
+}
+
+// Events fire on the hitter, name the hittable side as the other, and carry the
+// receiver's own separation direction as the contact's normal.
+template <typename GetA, typename GetB>
+void RaiseCollisionEvents(X::Space& space, X::Entity entityA, GetA a, X::Entity entityB, GetB b,
+                          const ContactInfo& contact)
+{
+    if ((a().roles & Collider::kHittable) != 0 && (b().roles & Collider::kHitter) != 0)
+        RaiseHitEvents(b, Physics::CollisionInfo(&space, entityA, &a(), contact.Reversed()));
+    if ((b().roles & Collider::kHittable) != 0 && (a().roles & Collider::kHitter) != 0)
+        RaiseHitEvents(a, Physics::CollisionInfo(&space, entityB, &b(), contact));
+}
+
+// The precise test, its events and, for two solid colliders, the resolution.
+// Bodies are looked up after the events, which may have moved them.
+template <typename A, typename B, typename GetA, typename GetB, typename OnMoved>
+bool Collide(X::Space& space, X::Entity entityA, TransformHandle& ta, bool bodyA, GetA a, X::Entity entityB,
+             TransformHandle& tb, bool bodyB, GetB b, OnMoved onMoved)
+{
+    const ContactInfo contact = CollisionGeometry::Test(a(), ta, b(), tb);
+    if (!contact.IsColliding())
+        return false;
+    RaiseCollisionEvents(space, entityA, a, entityB, b, contact);
+    if (!a().IsTrigger() && !b().IsTrigger())
+    {
+        PhysicsWorld::ResolveContact(ta, bodyA ? FindBody(space, entityA) : nullptr, tb,
+                                     bodyB ? FindBody(space, entityB) : nullptr, contact);
+        // The rule of ResolveContact: a side with a body moves, and both move
+        // when both or neither have one.
+        if (bodyA || !bodyB)
+            onMoved(entityA);
+        if (bodyB || !bodyA)
+            onMoved(entityB);
+    }
+    return true;
+}
+
+template <typename S> constexpr size_t ShapeIndex()
+{
+    if constexpr (std::is_same_v<S, AABBCollider>)
+        return 0;
+    else if constexpr (std::is_same_v<S, OBBCollider>)
+        return 1;
+    else
+        return 2;
+}
+} // namespace
+
+void PhysicsWorld::ResolveContact(TransformHandle& a, CPhysics* bodyA, TransformHandle& b, CPhysics* bodyB,
+                                  const ContactInfo& contact)
+{
+    if (bodyA != nullptr && bodyB == nullptr)
+    {
+        ResolveAgainstStatic(a, *bodyA, contact.normal, contact.depth);
+        return;
+    }
+    if (bodyB != nullptr && bodyA == nullptr)
+    {
+        ResolveAgainstStatic(b, *bodyB, contact.oppositeNormal, contact.depth);
+        return;
+    }
+    const float half = contact.depth * 0.5f;
+    a.SetWorldPosition(a.GetWorldPosition() + contact.normal * half);
+    b.SetWorldPosition(b.GetWorldPosition() + contact.oppositeNormal * half);
+}
+
+void PhysicsWorld::ResolveAgainstStatic(TransformHandle& mover, CPhysics& body, glm::vec2 n, float depth)
+{
+    using CollisionGeometry::kEpsilon;
+    mover.SetWorldPosition(mover.GetWorldPosition() + n * depth);
+    const glm::vec2 tangent = glm::vec2(n.y, -n.x) / glm::length(n);
+    const float speed = glm::length(body.velocity);
+    const glm::vec2 direction = (std::fabs(body.velocity.x) > kEpsilon || std::fabs(body.velocity.y) > kEpsilon)
+                                    ? body.velocity / speed
+                                    : glm::vec2(0.0f);
+    const glm::vec2 along = tangent * glm::dot(tangent, direction);
+    body.velocity = along * speed;
+    body.stepDisplacement = along * glm::length(body.stepDisplacement);
+    const float up = body.gravityFlipped ? -1.0f : 1.0f;
+    if (std::fabs(body.velocity.y) < kEpsilon && n.y * up > 0.0f)
+        body.grounded = true;
+}
+
+// Pairs are found through a chain per entity index (the smaller of the two),
+// so admission stays cheap when many pairs are tracked. The chains hold during
+// a detection, while pairs are only appended.
+void PhysicsWorld::IndexTrackedPairs(const X::Space& space)
+{
+    const size_t entities = space.GetEntityStore().generations.size();
+    if (m_pairHead.size() < entities)
+    {
+        m_pairHead.resize(entities, kNoPair);
+        m_pairHeadStamp.resize(entities, 0);
+    }
+    ++m_pairStamp;
+    m_pairNext.clear();
+    for (size_t i = 0; i < trackedPairs.size(); ++i)
+        IndexPair(i);
+}
+
+void PhysicsWorld::IndexPair(size_t i)
+{
+    const TrackedPair& pair = trackedPairs[i];
+    const uint32_t key = std::min(pair.entityA.index, pair.entityB.index);
+    if (m_pairHeadStamp[key] != m_pairStamp)
+    {
+        m_pairHeadStamp[key] = m_pairStamp;
+        m_pairHead[key] = kNoPair;
+    }
+    m_pairNext.push_back(m_pairHead[key]);
+    m_pairHead[key] = static_cast<uint32_t>(i);
+}
+
+bool PhysicsWorld::IsTracked(X::Entity a, X::Entity b) const
+{
+    const uint32_t key = std::min(a.index, b.index);
+    if (key >= m_pairHead.size() || m_pairHeadStamp[key] != m_pairStamp)
+        return false;
+    for (uint32_t i = m_pairHead[key]; i != kNoPair; i = m_pairNext[i])
+    {
+        const TrackedPair& pair = trackedPairs[i];
+        if ((pair.entityA == a && pair.entityB == b) || (pair.entityA == b && pair.entityB == a))
+            return true;
+    }
+    return false;
+}
+
+template <typename A, typename B>
+void PhysicsWorld::Admit(X::Space& space, ColliderRef a, const TransformHandle& ta, CPhysics* bodyA, ColliderRef b,
+                         const TransformHandle& tb, CPhysics* bodyB)
+{
+    const A& colliderA = Fetch<A>(space, a);
+    const B& colliderB = Fetch<B>(space, b);
+    // A side that tracks contacts offers its body's swept hull, any other side
+    // the shape where it stands now.
+    const bool sweptA = bodyA != nullptr && colliderA.GetTrackContacts();
+    const bool sweptB = bodyB != nullptr && colliderB.GetTrackContacts();
+    const Polygon polygonA = sweptA ? Polygon() : WorldPolygon(colliderA, ta);
+    const Polygon polygonB = sweptB ? Polygon() : WorldPolygon(colliderB, tb);
+    const std::span<const glm::vec2> pointsA = sweptA ? std::span<const glm::vec2>(bodyA->sweptHull) : polygonA.View();
+    const std::span<const glm::vec2> pointsB = sweptB ? std::span<const glm::vec2>(bodyB->sweptHull) : polygonB.View();
+    if (!CollisionGeometry::Intersect(pointsA, pointsB) || IsTracked(a.entity, b.entity))
+        return;
+    trackedPairs.emplace_back(a.entity, b.entity, ColliderVariant(std::in_place_type<A>, colliderA),
+                              ColliderVariant(std::in_place_type<B>, colliderB), bodyA != nullptr, bodyB != nullptr);
+    IndexPair(trackedPairs.size() - 1);
+}
+
+template <typename A, typename B> void PhysicsWorld::TestPair(X::Space& space, ColliderRef a, ColliderRef b)
+{
+    if (a.entity == b.entity)
+        return;
+    {
+        const A& colliderA = Fetch<A>(space, a);
+        const B& colliderB = Fetch<B>(space, b);
+        if (!colliderA.Accepts(colliderB))
+            return;
+        TransformHandle ta = TransformHandle::Make(space, a.entity);
+        TransformHandle tb = TransformHandle::Make(space, b.entity);
+        CPhysics* bodyA = FindBody(space, a.entity);
+        CPhysics* bodyB = FindBody(space, b.entity);
+        if (colliderA.GetTrackContacts() || colliderB.GetTrackContacts())
+            Admit<A, B>(space, a, ta, bodyA, b, tb, bodyB);
+        Collide<A, B>(
+            space, a.entity, ta, bodyA != nullptr, [&]() -> A& { return Fetch<A>(space, a); }, b.entity, tb,
+            bodyB != nullptr, [&]() -> B& { return Fetch<B>(space, b); },
+            [&](X::Entity moved) { m_broadPhase.Moved(space, moved); });
+    }
+}
+
+template <typename A, typename B>
+void PhysicsWorld::Visit(X::Space& space, BroadPhase::ListId from, uint32_t index, BroadPhase::ListId to)
+{
+    const BroadPhase::Item& a = m_broadPhase.Items(from)[index];
+    const std::vector<BroadPhase::Item>& others = m_broadPhase.Items(to);
+    std::vector<uint32_t>& candidates = m_candidates;
+    candidates.clear();
+    m_broadPhase.StartQuery();
+    m_broadPhase.Candidates(a, to, candidates);
+    std::sort(candidates.begin(), candidates.end());
+    const ColliderRef refA{a.entity, a.entry};
+    for (size_t k = 0; k < candidates.size(); ++k)
+    {
+        const uint32_t current = candidates[k];
+        const uint32_t movesBefore = m_broadPhase.MoveCount(a.entity);
+        TestPair<A, B>(space, refA, {others[current].entity, others[current].entry});
+        if (m_broadPhase.MoveCount(a.entity) == movesBefore)
+            continue;
+        // Pushed: colliders further on in the list may meet it where it is now.
+        const size_t found = candidates.size();
+        m_broadPhase.Candidates(a, to, candidates);
+        candidates.erase(std::remove_if(candidates.begin() + static_cast<std::ptrdiff_t>(found), candidates.end(),
+                                        [current](uint32_t i) { return i <= current; }),
+                         candidates.end());
+        std::sort(candidates.begin() + static_cast<std::ptrdiff_t>(k + 1), candidates.end());
+    }
+}
+
+void PhysicsWorld::TakeSnapshot(X::Space& space)
+{
+    m_hitEndedCandidates.clear();
+    const auto clear = [](X::Entity, Collider& collider) { collider.hitThisStep = false; };
+    Query<AABBCollider>::ForEach(space,
+                                 [this](X::Entity entity, AABBCollider& collider)
+                                 {
+                                     collider.hitThisStep = false;
+                                     m_hitEndedCandidates.push_back(entity);
+                                 });
+    Query<OBBCollider>::ForEach(space, clear);
+    Query<CircleCollider>::ForEach(space, clear);
+    m_broadPhase.Begin(space);
+    IndexTrackedPairs(space);
+}
+
+void PhysicsWorld::RaiseHitEndedEvents(X::Space& space)
+{
+    for (X::Entity entity : m_hitEndedCandidates)
+    {
+        AABBCollider& collider = space.GetComponent<AABBCollider>(entity);
+        if (collider.hitThisStep || !collider.wasHit)
+            continue;
+        collider.wasHit = false;
+        if (collider.IsTrigger())
+            collider.triggerHitEndedEvent.Invoke();
+        else
+            collider.hitEndedEvent.Invoke();
+    }
+}
+
+void PhysicsWorld::DetectCollisions(X::Space& space)
+{
+    using enum BroadPhase::ListId;
+    TakeSnapshot(space);
+    // The lists do not change length during the detection: entities and
+    // entries added by listeners join the next step.
+    const auto count = [this](BroadPhase::ListId list)
+    { return static_cast<uint32_t>(m_broadPhase.Items(list).size()); };
+    for (uint32_t i = 0; i < count(kBoxes); ++i)
+    {
+        Visit<AABBCollider, AABBCollider>(space, kBoxes, i, kBoxes);
+        Visit<AABBCollider, OBBCollider>(space, kBoxes, i, kOrientedBoxes);
+        Visit<AABBCollider, CircleCollider>(space, kBoxes, i, kCircles);
+    }
+    for (uint32_t i = 0; i < count(kOrientedBoxes); ++i)
+    {
+        Visit<OBBCollider, OBBCollider>(space, kOrientedBoxes, i, kOrientedBoxes);
+        Visit<OBBCollider, CircleCollider>(space, kOrientedBoxes, i, kCircles);
+    }
+    for (uint32_t i = 0; i < count(kCircles); ++i)
+        Visit<CircleCollider, CircleCollider>(space, kCircles, i, kCircles);
+    // A collection entry meets every box entry of every collection (its own
+    // entity's included, which the pair routine skips), then the components.
+    for (uint32_t i = 0; i < count(kEntries); ++i)
+    {
+        Visit<AABBCollider, AABBCollider>(space, kEntries, i, kEntries);
+        Visit<AABBCollider, AABBCollider>(space, kEntries, i, kBoxes);
+        Visit<AABBCollider, CircleCollider>(space, kEntries, i, kCircles);
+        Visit<AABBCollider, OBBCollider>(space, kEntries, i, kOrientedBoxes);
+    }
+    RaiseHitEndedEvents(space);
+}
+
+void PhysicsWorld::ProcessTrackedPairs(X::Space& space)
+{
+    m_removalMarks.assign(trackedPairs.size(), 0);
+    for (size_t i = 0; i < trackedPairs.size(); ++i)
+    {
+        TrackedPair& pair = trackedPairs[i];
+        if (!space.IsValid(pair.entityA) || !space.IsValid(pair.entityB) ||
+            (pair.hasBodyA && !space.HasComponent<CPhysics>(pair.entityA)) ||
+            (pair.hasBodyB && !space.HasComponent<CPhysics>(pair.entityB)))
+        {
+            m_removalMarks[i] = 1;
+            continue;
+        }
+        TransformHandle ta = TransformHandle::Make(space, pair.entityA);
+        TransformHandle tb = TransformHandle::Make(space, pair.entityB);
+        const bool collided = std::visit(
+            [&](auto& a, auto& b) -> bool
+            {
+                using A = std::decay_t<decltype(a)>;
+                using B = std::decay_t<decltype(b)>;
+                if constexpr (std::is_same_v<A, std::monostate> || std::is_same_v<B, std::monostate>)
+                {
+                    return false;
+                }
+                else if constexpr (ShapeIndex<A>() <= ShapeIndex<B>())
+                {
+                    return Collide<A, B>(
+                        space, pair.entityA, ta, pair.hasBodyA, [&]() -> A& { return a; }, pair.entityB, tb,
+                        pair.hasBodyB, [&]() -> B& { return b; }, [](X::Entity) {});
+                }
+                else
+                {
+                    return Collide<B, A>(
+                        space, pair.entityB, tb, pair.hasBodyB, [&]() -> B& { return b; }, pair.entityA, ta,
+                        pair.hasBodyA, [&]() -> A& { return a; }, [](X::Entity) {});
+                }
+            },
+            pair.colliderA, pair.colliderB);
+        if (collided)
+            m_removalMarks[i] = 1;
+    }
+
+    // One stable pass: the kept pairs move down over the marked ones in order.
+    size_t kept = 0;
+    for (size_t i = 0; i < trackedPairs.size(); ++i)
+    {
+        if (m_removalMarks[i] != 0)
+            continue;
+        if (kept != i)
+            trackedPairs[kept] = std::move(trackedPairs[i]);
+        ++kept;
+    }
+    trackedPairs.erase(trackedPairs.begin() + static_cast<std::ptrdiff_t>(kept), trackedPairs.end());
+}

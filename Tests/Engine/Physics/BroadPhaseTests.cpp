@@ -1,0 +1,142 @@
+// The broad phase leaves out only pairs that would do nothing: an arena run
+// with it and without it hears the same events in the same order and ends with
+// the same positions and velocities. The arena is large enough for its tiles
+// to go on the grid, and bodies land, slide and are pushed into neighbours.
+//
+// Nothing tracks contacts here: the admission test starts from a random
+// direction, and on shapes that only touch its answer depends on the draw, so
+// two runs that draw a different number of times may admit different pairs.
+
+#include "Engine/Physics/PhysicsFixture.h"
+#include "Engine/Source/Physics/CFriction.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace PhysicsTest;
+
+namespace
+{
+struct Outcome
+{
+    std::vector<std::string> events;
+    std::vector<glm::vec2> positions;
+    std::vector<glm::vec2> velocities;
+};
+
+std::vector<std::string>* g_events = nullptr;
+
+void Record(X::Entity* self, const Physics::CollisionInfo& info)
+{
+    const glm::vec2 n = info.GetContact().GetNormal();
+    g_events->push_back(std::to_string(self->index) + " hit " + std::to_string(info.entity.index) + " n " +
+                        std::to_string(std::lround(n.x * 100)) + "," + std::to_string(std::lround(n.y * 100)));
+}
+
+Outcome Simulate(bool broadPhase)
+{
+    std::srand(99);
+    X::Space space;
+    PhysicsWorld world(kStep, kCap);
+    world.SetBroadPhaseEnabled(broadPhase);
+    Outcome run;
+    g_events = &run.events;
+    // A floor, two walls and a staircase: more tiles than a group walks whole.
+    for (int column = 0; column < 30; ++column)
+        MakeBox(space, {column * 16.0f, 0.0f}, {16.0f, 16.0f}, 2, 2);
+    for (int row = 1; row < 8; ++row)
+    {
+        MakeBox(space, {0.0f, row * 16.0f}, {16.0f, 16.0f}, 2, 2);
+        MakeBox(space, {29 * 16.0f, row * 16.0f}, {16.0f, 16.0f}, 2, 2);
+        MakeBox(space, {(8 + row) * 16.0f, row * 16.0f}, {16.0f, 16.0f}, 2, 2);
+    }
+    std::vector<X::Entity> ids(256);
+    std::vector<X::Entity> bodies;
+    // Enough players for their group to go on a grid too, so pushed players
+    // are found through the cells of their new place.
+    for (int i = 0; i < 30; ++i)
+    {
+        const X::Entity player = MakeBox(space, {30.0f + (i % 15) * 28.0f, 60.0f + (i / 15) * 40.0f + (i % 3) * 10.0f},
+                                         {12.0f, 14.0f}, 4, 6);
+        space.AddComponent<CPhysics>(player, glm::vec2((i % 2 == 0 ? 1.0f : -1.0f) * 150.0f, 0.0f));
+        space.AddComponent<CGravity>(player);
+        space.AddComponent<CFriction>(player, CFriction{1.0f});
+        ids[player.index] = player;
+        space.GetComponent<AABBCollider>(player).GetHitEvent().Subscribe<X::Entity>(&ids[player.index], &Record);
+        bodies.push_back(player);
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        const X::Entity sword = MakeOrientedBox(space, {60.0f + i * 60.0f, 40.0f}, {14.0f, 4.0f}, 30.0f * i, 8, 6);
+        OBBCollider& blade = space.GetComponent<OBBCollider>(sword);
+        blade.SetTrigger(true);
+        space.AddComponent<CPhysics>(sword, glm::vec2(i % 2 == 0 ? 300.0f : -300.0f, 20.0f), 360.0f);
+        ids[sword.index] = sword;
+        space.GetComponent<OBBCollider>(sword).GetTriggerHitEvent().Subscribe<X::Entity>(&ids[sword.index], &Record);
+        bodies.push_back(sword);
+    }
+    for (int frame = 0; frame < 90; ++frame)
+        world.Step(space, frame % 3 == 0 ? kStep : kStep * 0.5f);
+    for (X::Entity body : bodies)
+    {
+        run.positions.push_back(PositionOf(space, body));
+        run.velocities.push_back(space.GetComponent<CPhysics>(body).velocity);
+    }
+    g_events = nullptr;
+    return run;
+}
+
+TEST(BroadPhase, LeavesOutOnlyPairsThatWouldDoNothing)
+{
+    const Outcome plain = Simulate(false);
+    const Outcome culled = Simulate(true);
+    ASSERT_GT(plain.events.size(), 50u) << "the arena must see contacts to compare";
+    EXPECT_EQ(culled.events, plain.events);
+    ASSERT_EQ(culled.positions.size(), plain.positions.size());
+    for (size_t i = 0; i < plain.positions.size(); ++i)
+    {
+        EXPECT_TRUE(Near(culled.positions[i], plain.positions[i], 1e-3f)) << "body " << i;
+        EXPECT_TRUE(Near(culled.velocities[i], plain.velocities[i], 1e-3f)) << "body " << i;
+    }
+}
+
+// A body pushed by one tile far out of the grid cells it started in is found
+// by a later tile through the cells of its new place.
+Outcome PushIntoAnotherCell(bool broadPhase)
+{
+    X::Space space;
+    PhysicsWorld world(kStep, kCap);
+    world.SetBroadPhaseEnabled(broadPhase);
+    Outcome run;
+    g_events = &run.events;
+    MakeBox(space, {0.0f, 0.0f}, {64.0f, 64.0f}, 2, 2);
+    MakeBox(space, {0.0f, 120.0f}, {64.0f, 64.0f}, 2, 2);
+    // Inert players far away put the players' group on a grid.
+    for (int i = 0; i < 30; ++i)
+    {
+        const X::Entity idle = MakeBox(space, {-1000.0f - i * 20.0f, 500.0f}, {12.0f, 14.0f}, 4, 6);
+        space.AddComponent<CPhysics>(idle);
+    }
+    X::Entity id;
+    const X::Entity player = MakeBox(space, {0.0f, 8.0f}, {64.0f, 64.0f}, 4, 6);
+    space.AddComponent<CPhysics>(player);
+    id = player;
+    space.GetComponent<AABBCollider>(player).GetHitEvent().Subscribe<X::Entity>(&id, &Record);
+    StepOnce(world, space);
+    run.positions.push_back(PositionOf(space, player));
+    g_events = nullptr;
+    return run;
+}
+
+TEST(BroadPhase, FindsAPushedColliderWhereItWasPushedTo)
+{
+    const Outcome plain = PushIntoAnotherCell(false);
+    const Outcome culled = PushIntoAnotherCell(true);
+    // Pushed up out of the first tile, then down out of the second.
+    ASSERT_GE(plain.events.size(), 2u);
+    EXPECT_EQ(culled.events, plain.events);
+    EXPECT_TRUE(Near(culled.positions[0], plain.positions[0]));
+}
+} // namespace
