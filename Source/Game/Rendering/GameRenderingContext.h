@@ -60,6 +60,7 @@
 #include <vulkan/vulkan.hpp>
 
 class TextureAsset;
+class ParticleDataPool;
 
 namespace hv
 {
@@ -178,4 +179,5 @@ class GameRenderingContext : public hv::IRenderingContext
     std::vector<PassEntry> passes;
     std::vector<PassSubmission> m_submissions; // kept so Record allocates once
     std::shared_ptr<TextureAsset> m_missingTexture;
+    std::unique_ptr<ParticleDataPool> m_particlePool; // the emitters' blocks, ParticleDataPool::instance
 };
