@@ -176,6 +176,11 @@ TEST_F(GamePassesTest, ParticlesAreDrawnWhereTheirCallbackPutsThem)
                           },
                           {});
 
+    // Every block's staging arrays start zeroed: no stale lifetime makes a ring look full.
+    for (size_t block = 1; block < ParticleDataPool::kBlocks; ++block)
+        for (size_t slot : {size_t{0}, size_t{999}, ParticleData::kSlots - 1})
+            ASSERT_EQ(ParticleDataPool::instance->Block(block).lifetime[slot], 0.0f) << block << " " << slot;
+
     // 300 a second over one frame of 1/60 s: five particles.
     const Golden::Pixels frame = Capture(1);
     ASSERT_EQ(*placed, 5);
