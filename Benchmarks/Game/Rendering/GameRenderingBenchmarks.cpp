@@ -248,9 +248,18 @@ struct GameScene
     static constexpr int kEmitters = 10;
     static constexpr int kTextBoxes = 40;
 
-    GameScene()
+    // What the scene holds: any of the three parts, so each one's cost shows.
+    enum Part : int64_t
     {
-        for (int s = 0; s < kSpaces; ++s)
+        kSprites = 1,
+        kParticles = 2,
+        kText = 4,
+        kEverything = 7,
+    };
+
+    explicit GameScene(int64_t parts)
+    {
+        for (int s = 0; s < kSpaces && (parts & kSprites); ++s)
         {
             X::Space& space = spaces[static_cast<size_t>(s)];
             for (int i = 0; i < kSpritesPerSpace; ++i)
@@ -264,7 +273,7 @@ struct GameScene
                 uniforms.colour = glm::vec4(1.0f, 1.0f, 1.0f, i % 10 == 0 ? 0.5f : 1.0f);
             }
         }
-        for (int e = 0; e < kEmitters; ++e)
+        for (int e = 0; e < kEmitters && (parts & kParticles); ++e)
         {
             X::Space& space = spaces[static_cast<size_t>(e % kSpaces)];
             const X::Entity entity = space.CreateEntity();
@@ -294,7 +303,7 @@ struct GameScene
                 });
             emitter.Update(1.0f, {}); // full at once: 1,000 particles
         }
-        for (int t = 0; t < kTextBoxes; ++t)
+        for (int t = 0; t < kTextBoxes && (parts & kText); ++t)
         {
             X::Space& space = spaces[static_cast<size_t>(t % kSpaces)];
             const X::Entity entity = space.CreateEntity();
@@ -321,8 +330,13 @@ void BM_GameSceneFrame(benchmark::State& state)
         TextureWrapper::SetDefaultDevice(&session.renderer->GetDevice());
         session.renderer->AddRenderingContext(new GameRenderingContext(*session.renderer))->Initialise();
         {
-            GameScene scene;
-            TimeFrames(state, *session.renderer, "game scene");
+            const int64_t parts = state.range(0);
+            GameScene scene(parts);
+            const std::string name = parts == GameScene::kEverything  ? "game scene"
+                                     : parts == GameScene::kSprites   ? "sprites only"
+                                     : parts == GameScene::kParticles ? "particles only"
+                                                                      : "text only";
+            TimeFrames(state, *session.renderer, name);
             session.renderer->GetDevice().Get().waitIdle();
         }
         AssetRegistry::Shutdown();
@@ -386,7 +400,13 @@ void BM_VkcubeFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_GameChainFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameSceneFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameSceneFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(GameScene::kEverything)
+    ->Arg(GameScene::kSprites)
+    ->Arg(GameScene::kParticles)
+    ->Arg(GameScene::kText);
 BENCHMARK(BM_ClearAndPresentFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VkcubeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
