@@ -3,6 +3,8 @@
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Renderer/CommandPool.h"
 #include "Engine/Source/Renderer/Pipeline.h"
+#include "Engine/Source/Renderer/Renderer.h"
+#include "Game/Rendering/GameRenderingContext.h"
 
 #include <algorithm>
 #include <map>
@@ -114,7 +116,9 @@ PipelineState::PipelineState(vk::Extent2D extent, uint32_t vertexStride,
 
 vk::GraphicsPipelineCreateInfo PipelineState::CreateInfo(const PassShaders& shaders)
 {
-    vertexInput = vk::PipelineVertexInputStateCreateInfo({}, vertexBinding, attributes);
+    bindings.assign(1, vertexBinding);
+    bindings.insert(bindings.end(), extraBindings.begin(), extraBindings.end());
+    vertexInput = vk::PipelineVertexInputStateCreateInfo({}, bindings, attributes);
     viewportState = vk::PipelineViewportStateCreateInfo({}, viewport, scissor);
     blendState = vk::PipelineColorBlendStateCreateInfo({}, VK_FALSE, vk::LogicOp::eCopy, blend);
     dynamicState = vk::PipelineDynamicStateCreateInfo({}, dynamicStates);
@@ -137,9 +141,10 @@ void BuildPass(hv::IGraphicsPipeline& pass, std::type_index type, std::string_vi
     const vk::CommandBufferAllocateInfo allocateInfo(device.GetCommandPool().Get(), vk::CommandBufferLevel::ePrimary,
                                                      imageCount);
     const vk::FramebufferCreateInfo frameBufferInfo({}, nullptr, {}, target.extent.width, target.extent.height, 1);
-    const vk::Result result = pass.Build(allocateInfo, target.renderPass, layoutInfo, state.CreateInfo(shaders),
-                                         vk::SemaphoreCreateInfo(), frameBufferInfo, target.extent, target.clearValues,
-                                         target.views, imageCount, device.GetCommandPool(), device);
+    const vk::Result result =
+        pass.Build(allocateInfo, target.renderPass, layoutInfo, state.CreateInfo(shaders), vk::SemaphoreCreateInfo(),
+                   frameBufferInfo, target.extent, target.clearValues, target.views, imageCount,
+                   device.GetCommandPool(), device, target.sharedAttachments);
     if (result != vk::Result::eSuccess)
         throw std::runtime_error(name + ": vkCreateGraphicsPipelines failed with " + vk::to_string(result));
 }
@@ -157,6 +162,64 @@ void RebuildPassTarget(hv::IGraphicsPipeline& pass, const PassTarget& target)
                                                                vk::CommandBufferLevel::ePrimary,
                                                                static_cast<uint32_t>(device.GetSwapchainImageCount())),
                                  device.GetCommandPool());
+}
+
+vk::RenderPassCreateInfo SceneAttachments::Describe(vk::Format colourFormat, vk::Format depthFormat, bool first,
+                                                    vk::AttachmentStoreOp depthStore)
+{
+    const vk::AttachmentLoadOp load = first ? vk::AttachmentLoadOp::eClear : vk::AttachmentLoadOp::eLoad;
+    attachments[0] =
+        vk::AttachmentDescription({}, colourFormat, vk::SampleCountFlagBits::e1, load, vk::AttachmentStoreOp::eStore,
+                                  vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+                                  first ? vk::ImageLayout::eUndefined : vk::ImageLayout::eColorAttachmentOptimal,
+                                  vk::ImageLayout::eColorAttachmentOptimal);
+    attachments[1] =
+        vk::AttachmentDescription({}, depthFormat, vk::SampleCountFlagBits::e1, load, depthStore,
+                                  vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+                                  first ? vk::ImageLayout::eUndefined : vk::ImageLayout::eDepthStencilAttachmentOptimal,
+                                  vk::ImageLayout::eDepthStencilAttachmentOptimal);
+    colourReference = vk::AttachmentReference(0, vk::ImageLayout::eColorAttachmentOptimal);
+    depthReference = vk::AttachmentReference(1, vk::ImageLayout::eDepthStencilAttachmentOptimal);
+    subpass = vk::SubpassDescription({}, vk::PipelineBindPoint::eGraphics, {}, colourReference, {}, &depthReference);
+    return vk::RenderPassCreateInfo({}, attachments, subpass);
+}
+
+const std::vector<vk::ClearValue>& SceneClearValues()
+{
+    static const std::vector<vk::ClearValue> values = {
+        vk::ClearColorValue(std::array<float, 4>{0.039f, 0.035f, 0.054f, 1.0f}), vk::ClearDepthStencilValue(1.0f, 0)};
+    return values;
+}
+
+PassTarget SceneTarget(hv::IGraphicsPipeline& pass, std::string_view passName,
+                       const vk::RenderPassCreateInfo& renderPass)
+{
+    hv::Renderer& renderer = *pass.GetRenderer();
+    GameRenderingContext* context = renderer.GetRenderingContext<GameRenderingContext>();
+    if (context == nullptr)
+        throw std::logic_error(std::string(passName) + ": the renderer has no GameRenderingContext to draw into");
+    PassTarget target{renderPass,
+                      std::vector<vk::ImageView>(pass.GetOwner()->GetSwapchainImageCount(),
+                                                 context->GetTarget(GameRenderingContext::SceneColour).view.Get()),
+                      renderer.GetSwapchain()->extent,
+                      SceneClearValues(),
+                      {context->GetTarget(GameRenderingContext::SceneDepth).view.Get()}};
+    return target;
+}
+
+void CreateFrameBuffers(hv::Device& device, vk::RenderPass renderPass, const PassTarget& target,
+                        std::vector<hv::FrameBuffer>& frameBuffers)
+{
+    frameBuffers.clear();
+    frameBuffers.resize(target.views.size());
+    std::vector<vk::ImageView> attachments;
+    for (size_t i = 0; i < target.views.size(); ++i)
+    {
+        attachments.assign(1, target.views[i]);
+        attachments.insert(attachments.end(), target.sharedAttachments.begin(), target.sharedAttachments.end());
+        frameBuffers[i].Create(device, vk::FramebufferCreateInfo({}, renderPass, attachments, target.extent.width,
+                                                                 target.extent.height, 1));
+    }
 }
 
 void SetViewportAndScissor(vk::CommandBuffer commandBuffer, vk::Extent2D extent)

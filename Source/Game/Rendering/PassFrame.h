@@ -18,6 +18,7 @@
 
 #include "Engine/Source/Renderer/Descriptors.h"
 #include "Engine/Source/Renderer/Device.h"
+#include "Engine/Source/Renderer/Mesh.h"
 #include "Engine/Source/Renderer/ShaderModule.h"
 
 #include <array>
@@ -90,6 +91,9 @@ struct PipelineState
     vk::GraphicsPipelineCreateInfo CreateInfo(const PassShaders& shaders);
 
     vk::VertexInputBindingDescription vertexBinding;
+    // Bindings after binding 0 (instance data), in binding order.
+    std::vector<vk::VertexInputBindingDescription> extraBindings;
+    std::vector<vk::VertexInputBindingDescription> bindings; // filled by CreateInfo
     std::vector<vk::VertexInputAttributeDescription> attributes;
     vk::PipelineVertexInputStateCreateInfo vertexInput;
     vk::PipelineInputAssemblyStateCreateInfo assembly;
@@ -119,6 +123,35 @@ struct PassTarget
     std::vector<vk::ImageView> sharedAttachments;
 };
 
+// The scene colour and depth attachments as the scene passes after the first
+// use them: both loaded and kept in their attachment layouts, or, for a pass
+// that opens the picture (`first`), cleared from an undefined layout. One
+// subpass over both; the create information points into this object.
+struct SceneAttachments
+{
+    vk::RenderPassCreateInfo Describe(vk::Format colourFormat, vk::Format depthFormat, bool first,
+                                      vk::AttachmentStoreOp depthStore);
+
+    std::array<vk::AttachmentDescription, 2> attachments;
+    vk::AttachmentReference colourReference;
+    vk::AttachmentReference depthReference;
+    vk::SubpassDescription subpass;
+};
+
+// The clear values of the scene passes: the game's clear colour, depth 1.
+const std::vector<vk::ClearValue>& SceneClearValues();
+
+// A target over the context's scene colour (one view per swapchain image) and
+// scene depth. Throws std::logic_error naming the pass when the renderer has
+// no GameRenderingContext.
+PassTarget SceneTarget(hv::IGraphicsPipeline& pass, std::string_view passName,
+                       const vk::RenderPassCreateInfo& renderPass);
+
+// One frame buffer per view of the target (then its shared attachments) on a
+// render pass other than the pass's own, replacing what `frameBuffers` held.
+void CreateFrameBuffers(hv::Device& device, vk::RenderPass renderPass, const PassTarget& target,
+                        std::vector<hv::FrameBuffer>& frameBuffers);
+
 // CreatePipeline's common tail: the shaders of the package, the layout
 // [global 0, own 1, 2, 3] with the pass's push-constant range, and
 // hv::IGraphicsPipeline::Build over the target. Throws naming the pass when
@@ -130,6 +163,24 @@ void BuildPass(hv::IGraphicsPipeline& pass, std::type_index type, std::string_vi
 // target (the pipeline, its layout and the semaphores are kept), and the
 // command buffers allocated again.
 void RebuildPassTarget(hv::IGraphicsPipeline& pass, const PassTarget& target);
+
+// Binds the mesh's vertex buffer at binding 0 and, when it has indices, its
+// 32-bit index buffer.
+template <typename V> void BindMesh(vk::CommandBuffer commandBuffer, const hv::Mesh<V>& mesh)
+{
+    commandBuffer.bindVertexBuffers(0, mesh.vertexBuffer.Get(), vk::DeviceSize{0});
+    if (mesh.indexBuffer.indexCount > 0)
+        commandBuffer.bindIndexBuffer(mesh.indexBuffer.Get(), 0, vk::IndexType::eUint32);
+}
+
+// One instance of the bound mesh: indexed when it has indices, else by its vertex count.
+template <typename V> void DrawMesh(vk::CommandBuffer commandBuffer, const hv::Mesh<V>& mesh)
+{
+    if (mesh.indexBuffer.indexCount > 0)
+        commandBuffer.drawIndexed(mesh.indexBuffer.indexCount, 1, 0, 0, 0);
+    else
+        commandBuffer.draw(mesh.vertexBuffer.vertexCount, 1, 0, 0);
+}
 
 // The usual viewport and scissor over an extent, depth 0 to 1.
 void SetViewportAndScissor(vk::CommandBuffer commandBuffer, vk::Extent2D extent);
