@@ -5,9 +5,11 @@
 // turn until Update asks to quit (that turn still renders); shut-down saves the
 // window placement and stops the engine.
 //
-// The scene stack holds NoScene after start-up; the game's scenes, its
-// rendering context and its level data join start-up as their subsystems are
-// built.
+// Start-up registers the tile types before the engine exists, gives the
+// engine its level registry, loads the levels once the engine has started,
+// then makes the edited level (the default arena frame) and the per-mode level
+// lists. The scene stack holds NoScene after start-up; the game's scenes and
+// its rendering context join start-up as their subsystems are built.
 
 #include <cstdint>
 
