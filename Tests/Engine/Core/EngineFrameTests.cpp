@@ -11,6 +11,8 @@
 #include "Engine/Source/AudioInterface/Audio.h"
 #include "Engine/Source/Core/Engine.h"
 #include "Engine/Source/Core/FrameTime.h"
+#include "Engine/Source/ECS/CTransform.h"
+#include "Engine/Source/Physics/CPhysics.h"
 #include "Engine/Source/Renderer/Window.h"
 #include "Support/TestSupport.h"
 
@@ -102,8 +104,27 @@ TEST_F(EngineFrameTest, StepsRunInFrameOrder)
     PushProbeScene<1>();
     X::Entity doomed;
     ScopedQueueProbe postUpdate(Engine::kPostUpdateQueue, "post-update", [&] { return Alive(engine->space, doomed); });
+    // A body of the top scene's world moves between the scene update and the
+    // scene queue; one in its UI space stands still.
+    IScene* top = engine->sceneManager.GetTopScene();
+    const X::Entity body = top->world.CreateEntity();
+    top->world.AddComponent<CTransform>(body);
+    top->world.AddComponent<CPhysics>(body, glm::vec2(100.0f, 0.0f));
+    const X::Entity still = top->ui.CreateEntity();
+    top->ui.AddComponent<CTransform>(still);
+    top->ui.AddComponent<CPhysics>(still, glm::vec2(100.0f, 0.0f));
+    float bodyAtUpdate = 0.0f;
+    const auto bodyX = [top, body] { return top->world.GetComponent<CTransform>(body).GetPosition().x; };
     ScopedQueueProbe sceneQueue(SceneManager::kActionQueue, "scene queue",
-                                [] { return "voices " + std::to_string(KSound::GetVoices().size()); });
+                                [&]
+                                {
+                                    const bool moved = bodyX() > bodyAtUpdate;
+                                    const bool uiStill =
+                                        top->ui.GetComponent<CTransform>(still).GetPosition().x == 0.0f;
+                                    return "voices " + std::to_string(KSound::GetVoices().size()) +
+                                           (moved ? " body moved" : " body still") +
+                                           (uiStill ? " ui still" : " ui moved");
+                                });
     input->endFrameDetail = [&] { return Alive(engine->space, doomed); };
     const Delegate::EventHandle onFrame = engine->onFrame.Subscribe([](void*) { Write("onFrame"); });
     engine->eventHooks.push_back(
@@ -114,8 +135,9 @@ TEST_F(EngineFrameTest, StepsRunInFrameOrder)
             return false;
         });
     // The scene starts a sound that makes no noise; audio's update ends it.
-    ProbeScene<1>::onUpdate = [](float)
+    ProbeScene<1>::onUpdate = [&](float)
     {
+        bodyAtUpdate = bodyX();
         Audio::PostEvent(kSilentEvent);
         Write("voices " + std::to_string(KSound::GetVoices().size()));
     };
@@ -142,9 +164,10 @@ TEST_F(EngineFrameTest, StepsRunInFrameOrder)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(*dispatched);
-    EXPECT_THAT(Log(), ElementsAre("post-update entity alive", "input begin", "event", "onFrame", "input update",
-                                   "update scene 1", "voices 1", "scene queue voices 0", "contexts update",
-                                   "watcher dispatch", "input end entity alive", "post-update entity gone"));
+    EXPECT_THAT(Log(),
+                ElementsAre("post-update entity alive", "input begin", "event", "onFrame", "input update",
+                            "update scene 1", "voices 1", "scene queue voices 0 body moved ui still", "contexts update",
+                            "watcher dispatch", "input end entity alive", "post-update entity gone"));
     engine->onFrame.Unsubscribe(onFrame);
 }
 

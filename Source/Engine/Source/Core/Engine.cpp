@@ -6,6 +6,7 @@
 #include "Engine/Source/Core/AnimationLibrary.h"
 #include "Engine/Source/Core/Countdown.h"
 #include "Engine/Source/Core/FrameTime.h"
+#include "Engine/Source/Core/IScene.h"
 #include "Engine/Source/Input/WindowsInputManager.h"
 #include "Engine/Source/Platform/Clock.h"
 #include "Engine/Source/Renderer/Window.h"
@@ -17,6 +18,7 @@
 #include <ctime>
 
 static_assert(std::bit_cast<uint32_t>(Engine::kMaxDeltaTime) == 0x3D088889u);
+static_assert(std::bit_cast<uint32_t>(PhysicsWorld::kDefaultMaxAccumulator) == std::bit_cast<uint32_t>(0.10000001f));
 
 namespace
 {
@@ -73,6 +75,7 @@ Engine::Engine(uint32_t width, uint32_t height, const std::string& title, int32_
     // Texture and font assets are made by the registry from a path alone and
     // upload through this device.
     TextureWrapper::SetDefaultDevice(&GetDevice());
+    physicsWorld.SubscribeToSceneChanges(sceneManager);
 }
 
 void Engine::Start()
@@ -105,6 +108,8 @@ bool Engine::Update()
     deltaTime = ComputeDeltaTime(now - lastTicks);
 
     sceneManager.Update(deltaTime);
+    if (IScene* top = sceneManager.GetTopScene())
+        physicsWorld.Step(top->world, deltaTime);
     audio.Update();
     Delegate::UpdateCountdownGroup(SceneManager::kActionQueue);
     hv::Renderer::Update(deltaTime);

@@ -9,9 +9,12 @@
 // begins; SDL events are polled (hooks first, then quit, window events, input);
 // onFrame. A frame that saw a quit or window-close event ends here, with Update
 // returning false. Otherwise: input refresh and delivery; the time step; the
-// top scene; audio; the "SceneManager_ActionQueue" queue (scene pushes and pops
-// take effect here, after the scene update, so a scene pushed during an update
-// first updates in the next frame); the rendering contexts; the directory
+// top scene; the physics step of the top scene's world space (only that space
+// moves; nothing when the stack is empty); audio; the
+// "SceneManager_ActionQueue" queue (scene pushes and pops take effect here,
+// after the scene update and physics, so a scene pushed during an update first
+// updates in the next frame, and the physics world resets its bodies as the
+// push runs); the rendering contexts; the directory
 // watcher's due calls; the input frame ends; every space drops the entities
 // queued for destruction; the clock reading is kept; "Engine_PostUpdate" again.
 //
@@ -28,6 +31,7 @@
 #include "Engine/Source/Core/Event.h"
 #include "Engine/Source/Core/SceneManager.h"
 #include "Engine/Source/ECS/Space.h"
+#include "Engine/Source/Physics/PhysicsWorld.h"
 #include "Engine/Source/Renderer/Renderer.h"
 
 #include <SDL2/SDL.h>
@@ -87,6 +91,9 @@ class Engine : public hv::Renderer
     std::vector<EventHook> eventHooks;
     Audio audio;
     float storedMasterVolume = 100.0f;
+    // The fixed step is the float nearest 1/30 s; the accumulator holds at
+    // most three steps (computed in single precision, one ulp above 0.1).
+    PhysicsWorld physicsWorld{0.033333335f, 0.10000001f};
     bool quit = false;
     Delegate::Event<> onFrame;
     Delegate::Event<> onFocusLost;

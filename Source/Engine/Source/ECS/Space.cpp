@@ -106,6 +106,21 @@ void Space::DestroyPendingEntities()
     m_pending.clear();
 }
 
+void Space::EndDeferredRemovals()
+{
+    if (--m_deferRemovals != 0)
+        return;
+    // By index: a destroy hook run by a removal may request another, which
+    // goes at once now that nothing is deferred.
+    for (size_t i = 0; i < m_deferredRemovals.size(); ++i)
+    {
+        const DeferredRemoval removal = m_deferredRemovals[i];
+        if (m_store.IsValid(removal.entity))
+            m_store.RemoveComponent(removal.entity, removal.id);
+    }
+    m_deferredRemovals.clear();
+}
+
 void Space::DestroyAllEntities()
 {
     const std::vector<Internal::Archetype*>& archetypes = Internal::Query<>::Instance().GetArchetypes(m_id);

@@ -57,8 +57,21 @@ class Space
     template <typename T> T& GetComponent(Entity entity) const { return m_store.GetComponent<T>(entity.index); }
     // False for null and stale handles.
     template <typename T> bool HasComponent(Entity entity) const { return m_store.HasComponent<T>(entity); }
-    // Does nothing when the entity has no T.
-    template <typename T> void RemoveComponent(Entity entity) { m_store.RemoveComponent<T>(entity); }
+    // Does nothing when the entity has no T. Between BeginDeferredRemovals and
+    // the matching EndDeferredRemovals the removal is queued instead.
+    template <typename T> void RemoveComponent(Entity entity)
+    {
+        if (m_deferRemovals != 0)
+            m_deferredRemovals.push_back({entity, Internal::ComponentId<T>});
+        else
+            m_store.RemoveComponent<T>(entity);
+    }
+
+    // A system that runs callbacks while it holds components of this space
+    // (the physics step and its collision listeners) holds removals back; the
+    // outermost End applies them in request order, skipping stale handles.
+    void BeginDeferredRemovals() { ++m_deferRemovals; }
+    void EndDeferredRemovals();
 
     Internal::EntityStore& GetEntityStore() { return m_store; }
     const Internal::EntityStore& GetEntityStore() const { return m_store; }
@@ -75,6 +88,14 @@ class Space
     // Per entity index, 1 + the generation of the first queued handle with that
     // index (0 when none), so queueing stays constant time for large batches.
     std::vector<uint64_t> m_queuedGeneration;
+
+    struct DeferredRemoval
+    {
+        Entity entity;
+        uint64_t id;
+    };
+    uint32_t m_deferRemovals = 0;
+    std::vector<DeferredRemoval> m_deferredRemovals;
 };
 
 namespace Internal

@@ -1,9 +1,9 @@
 #pragma once
-// Friction marker. Declared here under its final name so that its component id in
-// Engine/Source/ECS/ComponentTypes.h is fixed from the start; the physics code
-// fills in its fields and behaviour. The store takes its size, move and destroy
-// hooks from the type itself, so it must stay movable and destructible.
+// Velocity damping of a body, per second, on both axes: each step multiplies
+// the velocity by (1 - coefficient x step). Nothing clamps the product, so a
+// coefficient above 30 reverses the velocity at the fixed step of 1/30 s.
 
 struct CFriction
 {
+    float coefficient = 0.0f;
 };

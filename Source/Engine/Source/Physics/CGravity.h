@@ -1,9 +1,11 @@
 #pragma once
-// Gravity marker. Declared here under its final name so that its component id in
-// Engine/Source/ECS/ComponentTypes.h is fixed from the start; the physics code
-// fills in its fields and behaviour. The store takes its size, move and destroy
-// hooks from the type itself, so it must stay movable and destructible.
+// Gravity switch of a body: a CPhysics with a CGravity whose byte is not 0
+// falls. Gravity always pulls towards negative y; the gravity flip only changes
+// which contacts ground the body (CPhysics::gravityFlipped).
+
+#include <cstdint>
 
 struct CGravity
 {
+    uint8_t enabled = 1;
 };

@@ -1,9 +1,34 @@
 #pragma once
-// Circle collider. Declared here under its final name so that its component id in
-// Engine/Source/ECS/ComponentTypes.h is fixed from the start; the physics code
-// fills in its fields and behaviour. The store takes its size, move and destroy
-// hooks from the type itself, so it must stay movable and destructible.
+// Circle collider. Its radius is stored relative to half of one world-scale
+// axis: the smaller one for fit mode 0, the larger for fit mode 1; any other
+// fit mode gives a circle of radius 0. A radius of -1 takes half the fitted axis.
 
-struct CircleCollider
+#include "Engine/Source/Physics/Collider.h"
+#include "Engine/Source/Physics/CollisionGeometry.h"
+
+#include <cstdint>
+#include <glm/vec2.hpp>
+
+class CPhysics;
+class TransformHandle;
+
+class CircleCollider : public Collider
 {
+  public:
+    static constexpr int32_t kFitSmallerAxis = 0;
+    static constexpr int32_t kFitLargerAxis = 1;
+
+    CircleCollider(const TransformHandle& transform, uint64_t layer, uint64_t roles, float radius = -1.0f,
+                   int32_t fitMode = kFitSmallerAxis, glm::vec2 offset = glm::vec2(0.0f, 0.0f));
+
+    void SetRadius(const TransformHandle& transform, float radius);
+    float GetWorldRadius(const TransformHandle& transform) const;
+    glm::vec2 GetCentre(const TransformHandle& transform) const;
+    CollisionGeometry::CircleOutline GetWorldOutline(const TransformHandle& transform) const;
+    bool HasUsableShape(const TransformHandle& transform) const;
+    // The outline at the start and the end of the body's step displacement.
+    void BuildSweptHull(const TransformHandle& transform, CPhysics& body) const;
+
+    int32_t fitMode;
+    float relativeRadius;
 };

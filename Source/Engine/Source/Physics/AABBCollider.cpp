@@ -1,0 +1,67 @@
+#include "Engine/Source/Physics/AABBCollider.h"
+
+#include "Engine/Source/ECS/TransformHandle.h"
+#include "Engine/Source/Physics/CPhysics.h"
+
+#include <cmath>
+
+glm::vec2 RelativeBoxSize(glm::vec2 size, glm::vec2 worldScale)
+{
+    return {size.x == -1.0f ? 1.0f : size.x / worldScale.x, size.y == -1.0f ? 1.0f : size.y / worldScale.y};
+}
+
+bool IsUsableSize(glm::vec2 worldSize)
+{
+    return std::isfinite(worldSize.x) && std::isfinite(worldSize.y) && worldSize.x != 0.0f && worldSize.y != 0.0f;
+}
+
+AABBCollider::AABBCollider(const TransformHandle& transform, uint64_t layer, uint64_t roles, glm::vec2 size,
+                           glm::vec2 offset)
+    : Collider(layer, roles, offset), relativeSize(RelativeBoxSize(size, transform.GetWorldScale()))
+{
+}
+
+void AABBCollider::SetSize(const TransformHandle& transform, glm::vec2 size)
+{
+    relativeSize = RelativeBoxSize(size, transform.GetWorldScale());
+}
+
+glm::vec2 AABBCollider::GetWorldSize(const TransformHandle& transform) const
+{
+    return relativeSize * transform.GetWorldScale();
+}
+
+glm::vec2 AABBCollider::GetCentre(const TransformHandle& transform) const
+{
+    return transform.GetWorldPosition() + offset;
+}
+
+CollisionGeometry::Quad AABBCollider::GetWorldCorners(const TransformHandle& transform) const
+{
+    return CollisionGeometry::TransformedSquare(
+        CollisionGeometry::MakeTransform(GetCentre(transform), true, 0.0f, false, GetWorldSize(transform), true));
+}
+
+bool AABBCollider::HasUsableShape(const TransformHandle& transform) const
+{
+    const glm::vec2 centre = GetCentre(transform);
+    return IsUsableSize(GetWorldSize(transform)) && std::isfinite(centre.x) && std::isfinite(centre.y);
+}
+
+void AABBCollider::BuildSweptHull(const TransformHandle& transform, CPhysics& body) const
+{
+    std::vector<glm::vec2>& hull = body.GetSweptHull();
+    if (!HasUsableShape(transform))
+    {
+        hull.clear();
+        return;
+    }
+    const glm::vec2 size = GetWorldSize(transform);
+    const glm::vec2 c0 = GetCentre(transform);
+    const glm::vec2 c1 = c0 + body.stepDisplacement;
+    const CollisionGeometry::Quad start =
+        CollisionGeometry::TransformedSquare(CollisionGeometry::MakeTransform(c0, true, 0.0f, false, size, true));
+    const CollisionGeometry::Quad end =
+        CollisionGeometry::TransformedSquare(CollisionGeometry::MakeTransform(c1, true, 0.0f, false, size, true));
+    CollisionGeometry::SweptHull(start, end, hull);
+}

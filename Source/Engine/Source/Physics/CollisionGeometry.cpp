@@ -1,0 +1,261 @@
+#include "Engine/Source/Physics/CollisionGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <glm/geometric.hpp>
+
+namespace CollisionGeometry
+{
+Affine Affine::operator*(const Affine& o) const
+{
+    Affine r;
+    r.m00 = m00 * o.m00 + m01 * o.m10;
+    r.m01 = m00 * o.m01 + m01 * o.m11;
+    r.m02 = m00 * o.m02 + m01 * o.m12 + m02;
+    r.m10 = m10 * o.m00 + m11 * o.m10;
+    r.m11 = m10 * o.m01 + m11 * o.m11;
+    r.m12 = m10 * o.m02 + m11 * o.m12 + m12;
+    return r;
+}
+
+Affine MakeTransform(glm::vec2 translation, bool applyTranslation, float angle, bool applyRotation, glm::vec2 scale,
+                     bool applyScale)
+{
+    Affine m;
+    const glm::vec2 s = applyScale ? scale : glm::vec2(1.0f);
+    m.m00 = s.x;
+    m.m11 = s.y;
+    if (applyRotation && std::fabs(angle) > kEpsilon)
+    {
+        const float c = std::cos(angle);
+        const float n = std::sin(angle);
+        m.m00 = c * s.x;
+        m.m01 = -n * s.x;
+        m.m10 = n * s.y;
+        m.m11 = c * s.y;
+    }
+    if (applyTranslation)
+    {
+        m.m02 = translation.x;
+        m.m12 = translation.y;
+    }
+    return m;
+}
+
+const Quad& UnitSquare()
+{
+    static const Quad square = {glm::vec2(-0.5f, 0.5f), glm::vec2(0.5f, 0.5f), glm::vec2(0.5f, -0.5f),
+                                glm::vec2(-0.5f, -0.5f)};
+    return square;
+}
+
+const CircleOutline& UnitCircleOutline()
+{
+    static const CircleOutline outline = []
+    {
+        CircleOutline points;
+        for (size_t i = 0; i + 1 < kCircleOutlinePoints; ++i)
+        {
+            const float angle = static_cast<float>(i) * 6.2831855f / 30.0f;
+            points[i] = {std::cos(angle) * 0.5f, std::sin(angle) * 0.5f};
+        }
+        points[kCircleOutlinePoints - 1] = {0.5f, 0.0f};
+        return points;
+    }();
+    return outline;
+}
+
+Quad TransformedSquare(const Affine& transform)
+{
+    Quad corners;
+    for (size_t i = 0; i < 4; ++i)
+        corners[i] = transform.Apply(UnitSquare()[i]);
+    return corners;
+}
+
+Quad EdgeNormals(const Quad& c)
+{
+    const std::array<glm::vec2, 4> edges = {c[0] - c[3], c[1] - c[0], c[2] - c[1], c[3] - c[2]};
+    Quad normals;
+    for (size_t i = 0; i < 4; ++i)
+        normals[i] = glm::vec2(-edges[i].y, edges[i].x) / glm::length(edges[i]);
+    return normals;
+}
+
+namespace
+{
+float Cross(glm::vec2 u, glm::vec2 v)
+{
+    return u.x * v.y - u.y * v.x;
+}
+
+// Appends `p` to a monotone chain, first dropping the points it makes turn
+// the wrong way or lie on a line.
+void ExtendChain(std::vector<glm::vec2>& chain, glm::vec2 p)
+{
+    while (chain.size() >= 2 &&
+           Cross(chain[chain.size() - 1] - chain[chain.size() - 2], p - chain[chain.size() - 2]) >= 0.0f)
+        chain.pop_back();
+    chain.push_back(p);
+}
+
+bool Near(glm::vec2 a, glm::vec2 b)
+{
+    return std::fabs(a.x - b.x) < kEpsilon && std::fabs(a.y - b.y) < kEpsilon;
+}
+} // namespace
+
+void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
+{
+    hull.clear();
+    if (points.size() < 2)
+    {
+        hull.assign(points.begin(), points.end());
+        return;
+    }
+    std::sort(points.begin(), points.end(),
+              [](glm::vec2 p, glm::vec2 q) { return p.x < q.x || (std::fabs(p.x - q.x) < kEpsilon && p.y < q.y); });
+
+    // The second chain is built straight into the result, the first into a
+    // reused scratch list (the physics runs on the main thread only).
+    static std::vector<glm::vec2> chainOne;
+    chainOne.clear();
+    chainOne.push_back(points[0]);
+    chainOne.push_back(points[1]);
+    for (size_t i = 2; i < points.size(); ++i)
+        ExtendChain(chainOne, points[i]);
+
+    const size_t last = points.size() - 1;
+    hull.push_back(points[last]);
+    hull.push_back(points[last - 1]);
+    for (size_t i = last - 1; i-- > 0;)
+        ExtendChain(hull, points[i]);
+    hull.insert(hull.end(), chainOne.begin(), chainOne.end());
+
+    // The chains share their end points; drop every point that another point
+    // of the sequence repeats, rescanning after each erasure.
+    bool erased = true;
+    while (erased)
+    {
+        erased = false;
+        for (size_t i = 0; i < hull.size() && !erased; ++i)
+        {
+            for (size_t j = 0; j < hull.size(); ++j)
+            {
+                if (i != j && Near(hull[i], hull[j]))
+                {
+                    hull.erase(hull.begin() + static_cast<std::ptrdiff_t>(i));
+                    erased = true;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+std::vector<glm::vec2> ConvexHull(std::vector<glm::vec2> points)
+{
+    std::vector<glm::vec2> hull;
+    ConvexHull(std::span<glm::vec2>(points), hull);
+    return hull;
+}
+
+void SweptHull(std::span<const glm::vec2> start, std::span<const glm::vec2> end, std::vector<glm::vec2>& hull)
+{
+    static std::vector<glm::vec2> points;
+    points.assign(start.begin(), start.end());
+    points.insert(points.end(), end.begin(), end.end());
+    ConvexHull(std::span<glm::vec2>(points), hull);
+}
+
+namespace
+{
+// The first point of `points` farthest along `d`.
+glm::vec2 Farthest(std::span<const glm::vec2> points, glm::vec2 d)
+{
+    float best = -kMaxFloat;
+    glm::vec2 farthest = points[0];
+    for (const glm::vec2& p : points)
+    {
+        const float dot = glm::dot(p, d);
+        if (dot > best)
+        {
+            best = dot;
+            farthest = p;
+        }
+    }
+    return farthest;
+}
+} // namespace
+
+glm::vec2 Support(glm::vec2 d, std::span<const glm::vec2> a, std::span<const glm::vec2> b)
+{
+    return Farthest(a, d) - Farthest(b, -d);
+}
+
+bool UpdateSimplex(Simplex& simplex, glm::vec2& direction)
+{
+    const glm::vec2 a = simplex.points[simplex.count - 1];
+    const glm::vec2 ao = -a;
+    if (simplex.count == 2)
+    {
+        const glm::vec2 ab = simplex.points[0] - a;
+        direction = ao * glm::dot(ab, ab) - ab * glm::dot(ab, ao);
+        return false;
+    }
+    const glm::vec2 b = simplex.points[1];
+    const glm::vec2 c = simplex.points[0];
+    const glm::vec2 ab = b - a;
+    const glm::vec2 ac = c - a;
+    const glm::vec2 acPerp = ac * glm::dot(ac, ab) - ab * glm::dot(ac, ac);
+    if (glm::dot(acPerp, ao) > 0.0f)
+    {
+        simplex.points = {c, a, a};
+        simplex.count = 2;
+        direction = acPerp;
+        return false;
+    }
+    const glm::vec2 abPerp = ab * glm::dot(ac, ab) - ac * glm::dot(ab, ab);
+    if (glm::dot(abPerp, ao) > 0.0f)
+    {
+        simplex.points = {b, a, a};
+        simplex.count = 2;
+        direction = abPerp;
+        return false;
+    }
+    return true;
+}
+
+bool Intersect(std::span<const glm::vec2> a, std::span<const glm::vec2> b)
+{
+    return Intersect(a, b, kMaxIntersectIterations);
+}
+
+bool Intersect(std::span<const glm::vec2> a, std::span<const glm::vec2> b, int maxIterations)
+{
+    if (a.empty() || b.empty())
+        return false;
+    uint32_t draws[4];
+    for (uint32_t& draw : draws)
+        draw = static_cast<uint32_t>(std::rand() % 255);
+    const uint32_t u = draws[0] + 256u * draws[1] + 65536u * draws[2] + 16777216u * draws[3];
+    const float theta = static_cast<float>(u) * 2.3283064e-10f * 6.2831855f;
+    glm::vec2 d(std::cos(theta), std::sin(theta));
+
+    Simplex simplex;
+    const glm::vec2 first = Support(d, a, b);
+    simplex.Push(first);
+    d = -first;
+    for (int i = 0; i < maxIterations; ++i)
+    {
+        const glm::vec2 s = Support(d, a, b);
+        if (!(glm::dot(s, d) > 0.0f))
+            return false;
+        simplex.Push(s);
+        if (UpdateSimplex(simplex, d))
+            return true;
+    }
+    return false;
+}
+} // namespace CollisionGeometry

@@ -1,0 +1,218 @@
+#include "Engine/Source/Physics/ContactTests.h"
+
+#include "Engine/Source/ECS/TransformHandle.h"
+#include "Engine/Source/Physics/AABBCollider.h"
+#include "Engine/Source/Physics/CircleCollider.h"
+#include "Engine/Source/Physics/OBBCollider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+
+namespace CollisionGeometry
+{
+namespace
+{
+template <typename A, typename B>
+bool BothTakePart(const A& a, const TransformHandle& ta, const B& b, const TransformHandle& tb)
+{
+    return a.IsEnabled() && b.IsEnabled() && a.HasUsableShape(ta) && b.HasUsableShape(tb);
+}
+
+template <typename A, typename B>
+ContactInfo BoxBox(const A& a, const TransformHandle& ta, const B& b, const TransformHandle& tb)
+{
+    if (!BothTakePart(a, ta, b, tb))
+        return ContactInfo::None();
+    const Quad cornersA = a.GetWorldCorners(ta);
+    const Quad cornersB = b.GetWorldCorners(tb);
+    const Quad axesA = EdgeNormals(cornersA);
+    const Quad axesB = EdgeNormals(cornersB);
+    return SeparatingAxisTest(axesA, cornersA, axesB, cornersB);
+}
+
+struct Interval
+{
+    float min = kMaxFloat;
+    float max = -kMaxFloat;
+};
+
+Interval Project(glm::vec2 axis, std::span<const glm::vec2> points)
+{
+    Interval interval;
+    for (const glm::vec2& p : points)
+    {
+        const float d = glm::dot(p, axis);
+        interval.min = std::min(interval.min, d);
+        interval.max = std::max(interval.max, d);
+    }
+    return interval;
+}
+
+// The overlap of two projections along one axis, or a negative value when they
+// are apart.
+float Overlap(Interval a, Interval b)
+{
+    if (a.max < b.min || a.min > b.max)
+        return -1.0f;
+    return a.min < b.min ? a.max - b.min : b.max - a.min;
+}
+
+glm::vec2 Mean(std::span<const glm::vec2> points)
+{
+    glm::vec2 sum(0.0f);
+    for (const glm::vec2& p : points)
+        sum += p;
+    return sum / static_cast<float>(points.size());
+}
+} // namespace
+
+ContactInfo SeparatingAxisTest(std::span<const glm::vec2> axesA, std::span<const glm::vec2> pointsA,
+                               std::span<const glm::vec2> axesB, std::span<const glm::vec2> pointsB)
+{
+    float best = kMaxFloat;
+    glm::vec2 bestAxis(0.0f);
+    for (std::span<const glm::vec2> axes : {axesA, axesB})
+    {
+        for (const glm::vec2& axis : axes)
+        {
+            const float overlap = Overlap(Project(axis, pointsA), Project(axis, pointsB));
+            if (overlap < 0.0f)
+                return ContactInfo::None();
+            if (overlap < best)
+            {
+                best = overlap;
+                bestAxis = axis;
+            }
+        }
+    }
+    if (glm::dot(Mean(pointsB) - Mean(pointsA), bestAxis) > 0.0f)
+        bestAxis = -bestAxis;
+    return ContactInfo(true, bestAxis, -bestAxis, best);
+}
+
+ContactInfo BoxCircleContact(const Quad& corners, glm::vec2 centre, float radius)
+{
+    const glm::vec2 min = corners[3];
+    const glm::vec2 max = corners[1];
+    const glm::vec2 closest(std::clamp(centre.x, std::min(min.x, max.x), std::max(min.x, max.x)),
+                            std::clamp(centre.y, std::min(min.y, max.y), std::max(min.y, max.y)));
+    const glm::vec2 v = closest - centre;
+    const float d = glm::length(v);
+    if (!(radius > d))
+        return ContactInfo::None();
+    if (d > 0.0f)
+        return ContactInfo(true, v / d, -v / d, radius - d);
+
+    // The centre is inside the box or on its border: the box leaves through
+    // the face nearest the centre, by that distance plus the radius.
+    const float toLeft = centre.x - std::min(min.x, max.x);
+    const float toRight = std::max(min.x, max.x) - centre.x;
+    const float toBottom = centre.y - std::min(min.y, max.y);
+    const float toTop = std::max(min.y, max.y) - centre.y;
+    glm::vec2 normal(1.0f, 0.0f);
+    float nearest = toLeft;
+    if (toRight < nearest)
+    {
+        nearest = toRight;
+        normal = {-1.0f, 0.0f};
+    }
+    if (toBottom < nearest)
+    {
+        nearest = toBottom;
+        normal = {0.0f, 1.0f};
+    }
+    if (toTop < nearest)
+    {
+        nearest = toTop;
+        normal = {0.0f, -1.0f};
+    }
+    return ContactInfo(true, normal, -normal, nearest + radius);
+}
+
+ContactInfo QuadCircleContact(const Quad& corners, glm::vec2 centre, float radius)
+{
+    const Quad edgeNormals = EdgeNormals(corners);
+    std::array<glm::vec2, 5> axes;
+    std::copy(edgeNormals.begin(), edgeNormals.end(), axes.begin());
+    size_t axisCount = 4;
+    glm::vec2 nearest = corners[0];
+    for (const glm::vec2& corner : corners)
+    {
+        if (glm::distance(corner, centre) < glm::distance(nearest, centre))
+            nearest = corner;
+    }
+    const glm::vec2 toCentre = centre - nearest;
+    if (glm::length(toCentre) > 0.0f)
+        axes[axisCount++] = glm::normalize(toCentre);
+
+    float best = kMaxFloat;
+    glm::vec2 bestAxis(0.0f);
+    for (size_t i = 0; i < axisCount; ++i)
+    {
+        const float c = glm::dot(centre, axes[i]);
+        const float overlap = Overlap(Project(axes[i], corners), Interval{c - radius, c + radius});
+        if (overlap < 0.0f)
+            return ContactInfo::None();
+        if (overlap < best)
+        {
+            best = overlap;
+            bestAxis = axes[i];
+        }
+    }
+    if (glm::dot(centre - Mean(corners), bestAxis) > 0.0f)
+        bestAxis = -bestAxis;
+    return ContactInfo(true, bestAxis, -bestAxis, best);
+}
+
+ContactInfo CircleCircleContact(glm::vec2 centreA, float radiusA, glm::vec2 centreB, float radiusB)
+{
+    const float d = glm::distance(centreA, centreB);
+    if (!(d < radiusA + radiusB))
+        return ContactInfo::None();
+    // Coincident centres give no direction; +y is as good as any and finite.
+    const glm::vec2 normal = d > 0.0f ? (centreA - centreB) / d : glm::vec2(0.0f, 1.0f);
+    return ContactInfo(true, normal, -normal, radiusA + radiusB - d);
+}
+
+ContactInfo TestAABBAABB(const AABBCollider& a, const TransformHandle& ta, const AABBCollider& b,
+                         const TransformHandle& tb)
+{
+    return BoxBox(a, ta, b, tb);
+}
+
+ContactInfo TestAABBOBB(const AABBCollider& a, const TransformHandle& ta, const OBBCollider& b,
+                        const TransformHandle& tb)
+{
+    return BoxBox(a, ta, b, tb);
+}
+
+ContactInfo TestOBBOBB(const OBBCollider& a, const TransformHandle& ta, const OBBCollider& b, const TransformHandle& tb)
+{
+    return BoxBox(a, ta, b, tb);
+}
+
+ContactInfo TestAABBCircle(const AABBCollider& a, const TransformHandle& ta, const CircleCollider& b,
+                           const TransformHandle& tb)
+{
+    if (!BothTakePart(a, ta, b, tb))
+        return ContactInfo::None();
+    return BoxCircleContact(a.GetWorldCorners(ta), b.GetCentre(tb), b.GetWorldRadius(tb));
+}
+
+ContactInfo TestOBBCircle(const OBBCollider& a, const TransformHandle& ta, const CircleCollider& b,
+                          const TransformHandle& tb)
+{
+    if (!BothTakePart(a, ta, b, tb))
+        return ContactInfo::None();
+    return QuadCircleContact(a.GetWorldCorners(ta), b.GetCentre(tb), b.GetWorldRadius(tb));
+}
+
+ContactInfo TestCircleCircle(const CircleCollider& a, const TransformHandle& ta, const CircleCollider& b,
+                             const TransformHandle& tb)
+{
+    if (!BothTakePart(a, ta, b, tb))
+        return ContactInfo::None();
+    return CircleCircleContact(a.GetCentre(ta), a.GetWorldRadius(ta), b.GetCentre(tb), b.GetWorldRadius(tb));
+}
+} // namespace CollisionGeometry
