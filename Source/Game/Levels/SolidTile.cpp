@@ -23,10 +23,8 @@ X::Entity CreateSolidTileEntity(X::Space& space, const Tile& tile)
 
 void FinishSolidTileEntity(X::Space& space, X::Entity entity, X::Entity parent, std::string_view namePrefix)
 {
-    // The box takes the transform's scale (no explicit size); until the
-    // physics gives the collider its fields, the component marks the tile as
-    // solid for the collision layer kTileCollisionLayer.
-    space.AddComponent<AABBCollider>(entity);
+    // No explicit size: the box takes the transform's scale, the tile's size.
+    space.AddComponent<AABBCollider>(entity, TransformHandle::Make(space, entity), kTileCollisionLayer, kTileHitRoles);
     space.AddComponent<CName>(entity, std::string(namePrefix) + "{" + std::to_string(entity.index) + "}");
     space.AddComponent<CHierarchy>(entity, space, entity, parent);
 }

@@ -4,6 +4,7 @@
 // collision layer, named and parented under its layer.
 
 #include "Engine/Source/ECS/Entity.h"
+#include "Engine/Source/Physics/Collider.h"
 #include "Game/Levels/Preset.h"
 
 #include <string_view>
@@ -15,9 +16,9 @@ class Space;
 
 namespace Tiles
 {
-// The collision layer of level tiles, and the hit role "can be hit".
+// The collision layer of level tiles; tiles can be hit and hit nothing.
 inline constexpr uint64_t kTileCollisionLayer = 2;
-inline constexpr uint32_t kTileHitRoles = 2;
+inline constexpr uint64_t kTileHitRoles = Collider::kHittable;
 
 // Makes the entity (transform, then `decorate`, then the collider, the name
 // `namePrefix` + "{index}" and the hierarchy under `parent`) and returns it.

@@ -10,8 +10,14 @@
 
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/ECS/CName.h"
+#include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Query.h"
 #include "Engine/Source/ECS/Space.h"
+#include "Engine/Source/ECS/TransformHandle.h"
+#include "Engine/Source/Physics/AABBCollider.h"
+#include "Engine/Source/Physics/CGravity.h"
+#include "Engine/Source/Physics/CPhysics.h"
+#include "Engine/Source/Physics/PhysicsWorld.h"
 #include "Game/Levels/LevelData.h"
 #include "Game/Levels/LevelRegistry.h"
 #include "Game/Levels/LevelSource.h"
@@ -193,6 +199,29 @@ TEST_F(OfficialLevels, LoadAtStartUpAndBuildTileMapsIntoASpace)
         EXPECT_FALSE(map.GetLayerTiles<SpawnPointTile>().empty());
         EXPECT_EQ(map.GetLayerTiles<OddballSpawnTile>().empty(), (map.gameModes & 4u) == 0);
     }
+}
+
+TEST_F(OfficialLevels, ABodyDroppedOnTheArenaLandsOnItsFloor)
+{
+    LevelRegistry registry;
+    registry.LoadLevels();
+    Tiles::Tilemap& map = registry.categories.at("Official").at("Ascent");
+    X::Space space;
+    map.AddToSpace(space);
+    // A player-sized box on the player layer, falling from mid-air in a column
+    // that is open down to the floor.
+    const X::Entity body = space.CreateEntity();
+    space.AddComponent<CTransform>(body, glm::vec2(20.5f * 16.0f, 150.0f), glm::vec2(12.0f, 12.0f));
+    space.AddComponent<AABBCollider>(body, TransformHandle::Make(space, body), 4,
+                                     Collider::kHittable | Collider::kHitter);
+    space.AddComponent<CPhysics>(body);
+    space.AddComponent<CGravity>(body);
+    PhysicsWorld world;
+    for (int frame = 0; frame < 90; ++frame)
+        world.Step(space, PhysicsWorld::kDefaultFixedStep);
+    // The floor's top is the second row's top edge: 1 x 15.652174 - 8 + 16.
+    const float floorTop = Tiles::kRowPitch - 8.0f + 16.0f;
+    EXPECT_NEAR(space.GetComponent<CTransform>(body).GetPosition().y, floorTop + 6.0f, 0.5f);
 }
 
 TEST_F(OfficialLevels, EveryStandingSurfaceIsReachableFromTheFloor)

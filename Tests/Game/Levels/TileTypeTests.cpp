@@ -4,6 +4,7 @@
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Query.h"
 #include "Engine/Source/ECS/Space.h"
+#include "Engine/Source/ECS/TransformHandle.h"
 #include "Engine/Source/Physics/AABBCollider.h"
 #include "Game/Levels/LevelTestSupport.h"
 #include "Game/Levels/PresetRegistry.h"
@@ -142,7 +143,12 @@ TEST(TileTypes, AColliderAtTheOriginOfDepthThreeIsABoxAtTheCellCentre)
     EXPECT_EQ(transform.GetPosition(), glm::vec2(8.0f, 0.0f));
     EXPECT_EQ(transform.GetScale(), glm::vec2(16.0f, 16.0f));
     EXPECT_EQ(transform.GetLayer(), 3.0f);
-    EXPECT_TRUE(space.HasComponent<AABBCollider>(entity));
+    ASSERT_TRUE(space.HasComponent<AABBCollider>(entity));
+    const AABBCollider& box = space.GetComponent<AABBCollider>(entity);
+    EXPECT_EQ(box.GetLayer(), 2u);
+    EXPECT_EQ(box.GetHitRoles(), Collider::kHittable);
+    EXPECT_EQ(box.GetWorldSize(TransformHandle::Make(space, entity)), glm::vec2(16.0f, 16.0f));
+    EXPECT_EQ(box.GetCentre(TransformHandle::Make(space, entity)), glm::vec2(8.0f, 0.0f));
     EXPECT_EQ(space.GetComponent<CName>(entity).name, "ColliderTile {" + std::to_string(entity.index) + "}");
     const X::Entity layerEntity = space.GetComponent<CHierarchy>(entity).GetParent();
     EXPECT_EQ(space.GetComponent<CName>(layerEntity).name, "TileLayer {" + std::to_string(layerEntity.index) + "}");
