@@ -10,6 +10,7 @@
 #include "Game/Levels/LevelRegistry.h"
 #include "Game/Levels/TileTypes.h"
 #include "Game/Match/CreateGameMode.h"
+#include "Game/Rendering/GameRenderingContext.h"
 
 #include <SDL2/SDL.h>
 #include <cstdio>
@@ -70,6 +71,8 @@ void Game::Startup(Game& game)
     RestoreWindowPlacement(*engine.window);
     engine.Start();
     engine.levelRegistry->LoadLevels();
+    // The renderer owns the context from here and deletes it at shut-down.
+    engine.AddRenderingContext(new GameRenderingContext(engine))->Initialise();
     engine.levelData = std::make_shared<LevelEditor::Data>(*engine.levelRegistry);
     engine.levelData->ResetToDefault();
     engine.levelRegistry->BuildGameModeLists(GameModes::kCount);

@@ -7,9 +7,10 @@
 //
 // Start-up registers the tile types before the engine exists, gives the
 // engine its level registry, loads the levels once the engine has started,
-// then makes the edited level (the default arena frame) and the per-mode level
-// lists. The scene stack holds NoScene after start-up; the game's scenes and
-// its rendering context join start-up as their subsystems are built.
+// makes the game's rendering context (every frame is drawn through its
+// passes), then the edited level (the default arena frame) and the per-mode
+// level lists. The scene stack holds NoScene after start-up; the game's scenes
+// join start-up as they are built.
 
 #include <cstdint>
 
