@@ -1,9 +1,19 @@
 #include "Game/Levels/PlatformTile.h"
 
+#include "Engine/Source/Assets/AssetRegistry.h"
+#include "Engine/Source/Assets/TextureAsset.h"
+#include "Engine/Source/Assets/TextureWrapper.h"
+#include "Engine/Source/ECS/Space.h"
+#include "Engine/Source/Renderer/SharedMeshes.h"
 #include "Game/Levels/SolidTile.h"
 #include "Game/Levels/Tilemap.h"
+#include "Game/Match/SetTextureFromAsset.h"
+#include "Game/Rendering/CRender.h"
+#include "Game/Rendering/CUniformsForward.h"
 
+#include <cstdio>
 #include <limits>
+#include <memory>
 
 PlatformTile::PlatformTile(const Tiles::Tile& tile, const Tiles::Tilemap& map, int32_t layerIndex)
     : capState(CapStateAt(map, layerIndex, tile.cell)), cell(tile.cell), size(tile.size), position(tile.position),
@@ -40,10 +50,36 @@ glm::ivec2 PlatformTile::SheetCellOf(int32_t capState)
     }
 }
 
+void PlatformTile::SetSprite(CUniformsForward& uniforms) const
+{
+    const glm::ivec2 sheetCell = SheetCellOf(capState);
+    std::shared_ptr<TextureAsset> texture = AssetRegistry::GetAsset<TextureAsset>(kTextureName).lock();
+    if (!texture)
+    {
+        static bool warned = false;
+        if (!warned)
+            std::printf("Warning: the platform texture \"%s\" is not registered; platforms show \"%s\"\n", kTextureName,
+                        TextureAsset::kMissingTextureName);
+        warned = true;
+        texture = AssetRegistry::GetAsset<TextureAsset>(TextureAsset::kMissingTextureName).lock();
+    }
+    if (SetTextureFromAsset(uniforms, texture) && texture->GetHeight() > 0)
+        uniforms.spriteScale.x =
+            (static_cast<float>(texture->GetWidth()) / 3.0f) / (static_cast<float>(texture->GetHeight()) * 0.5f);
+    uniforms.uvScale = {1.0f / 3.0f, 0.5f};
+    uniforms.uvOffset = {static_cast<float>(sheetCell.x) / 3.0f, static_cast<float>(sheetCell.y) * 0.5f};
+    uniforms.textureName = kTextureName;
+}
+
 void PlatformTile::AddToSpace(X::Space& space, X::Entity parent)
 {
     const Tiles::Tile tile{cell, size, position, depth};
-    // The sprite (quad mesh, forward uniforms on the sheet cell of capState)
-    // joins here once the object pass gives those components their fields.
-    entity = Tiles::AddSolidTileEntity(space, parent, tile, "Platform ", [](X::Entity) {});
+    entity = Tiles::AddSolidTileEntity(space, parent, tile, "Platform ",
+                                       [&](X::Entity made)
+                                       {
+                                           if (!TextureWrapper::HasDefaultDevice() || SharedMeshes::Quad == nullptr)
+                                               return;
+                                           space.AddComponent<CRender>(made, SharedMeshes::Quad);
+                                           SetSprite(space.AddComponent<CUniformsForward>(made));
+                                       });
 }

@@ -2,7 +2,8 @@
 // A solid block players stand on, drawn from a three-by-two sprite sheet of
 // platform pieces. A platform's look depends on its row neighbours in its own
 // level layer: open on the left makes a left end, open on the right a right
-// end; the right test comes last, so a lone platform is a right end.
+// end; the right test comes last, so a lone platform is a right end. The sheet
+// is three frames wide and two high.
 
 #include "Engine/Source/ECS/Entity.h"
 #include "Game/Levels/Preset.h"
@@ -13,6 +14,7 @@ namespace Tiles
 {
 class Tilemap;
 }
+struct CUniformsForward;
 
 class PlatformTile : public Tiles::Preset
 {
@@ -34,6 +36,12 @@ class PlatformTile : public Tiles::Preset
     // The sheet cell (column, row) that shows a cap state.
     static glm::ivec2 SheetCellOf(int32_t capState);
 
+    // The sheet cell of capState on kTextureName (or, when that texture is not
+    // registered, the missing-texture image, so the platform still shows).
+    void SetSprite(CUniformsForward& uniforms) const;
+
+    // The solid tile and, while a renderer is up, its sprite: a space built
+    // without one (the level tools, headless checks) gets the solid tile alone.
     void AddToSpace(X::Space& space, X::Entity parent) override;
     std::string GetDisplayName() const override { return "Platform"; }
     std::string GetCategory() const override { return "Blocks"; }
