@@ -8,6 +8,7 @@
 #include "Engine/Source/Renderer/SharedMeshes.h"
 #include "Game/Levels/LevelTestSupport.h"
 #include "Game/Levels/Tilemap.h"
+#include "Game/Match/SetTextureFromAsset.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CUniformsForward.h"
 #include "Game/Rendering/Support/SceneCapture.h"
@@ -58,6 +59,12 @@ TEST_F(PlatformSpriteTest, PlatformsAreSpritesOfTheirCapOnTheSheet)
         EXPECT_FLOAT_EQ(uniforms.spriteScale.x, aspect);
         EXPECT_EQ(uniforms.textureName, PlatformTile::kTextureName);
     }
+    // An empty handle leaves the sprite's texture as it was.
+    CUniformsForward& first =
+        space.GetComponent<CUniformsForward>(map.GetLayerTiles<PlatformTile>()[0]->front().entity);
+    EXPECT_FALSE(SetTextureFromAsset(first, std::weak_ptr<TextureAsset>()));
+    EXPECT_EQ(first.textureIndex, texture->GetSlot());
+
     const X::Entity collider = map.GetLayerTiles<ColliderTile>().at(0)->front().entity;
     EXPECT_FALSE(space.HasComponent<CRender>(collider)); // colliders are invisible
 
