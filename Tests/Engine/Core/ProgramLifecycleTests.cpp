@@ -13,6 +13,10 @@
 #include "Engine/Source/Core/GameApplication.h"
 #include "Engine/Source/Renderer/Window.h"
 #include "Engine/Source/Serialization/NBTReader.h"
+#include "Game/Levels/LevelData.h"
+#include "Game/Levels/LevelRegistry.h"
+#include "Game/Levels/PresetRegistry.h"
+#include "Game/Levels/TileTypes.h"
 #include "Support/TestSupport.h"
 
 #include <SDL2/SDL.h>
@@ -152,6 +156,18 @@ TEST_F(ProgramLifeTest, StartsRunsQuitsOnCloseAndSavesThePlacement)
     ASSERT_EQ(engine.sceneManager.GetStack().size(), 1u);
     EXPECT_EQ(engine.sceneManager.GetTopScene()->GetSceneId(), SceneId::Of<NoScene>());
     ASSERT_NE(Input::InputManager::Get(), nullptr);
+
+    // The levels: every official one loaded and listed for its modes, and the
+    // edited level holds the default arena frame.
+    ASSERT_NE(engine.levelRegistry, nullptr);
+    EXPECT_GE(engine.levelRegistry->categories.at("Official").size(), 6u);
+    ASSERT_EQ(engine.levelRegistry->gameModeLevels.size(), 3u);
+    for (const auto& candidates : engine.levelRegistry->gameModeLevels)
+        EXPECT_GE(candidates.size(), 2u);
+    ASSERT_NE(engine.levelData, nullptr);
+    ASSERT_EQ(engine.levelData->layers.size(), 1u);
+    EXPECT_EQ(engine.levelData->layers[0].cells.at(0).size(), 23u); // the left wall
+    EXPECT_TRUE(Tiles::IsRegistered(PlatformTile().GetTypeId()));
 
     // A few turns of the main loop on the renderer's own frame.
     for (int turn = 0; turn < 3; ++turn)

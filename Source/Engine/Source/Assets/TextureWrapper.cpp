@@ -21,6 +21,11 @@ hv::Device& TextureWrapper::DefaultDevice()
     return *g_defaultDevice;
 }
 
+bool TextureWrapper::HasDefaultDevice()
+{
+    return g_defaultDevice != nullptr;
+}
+
 void TextureWrapper::SetDefaultDevice(hv::Device* device)
 {
     g_defaultDevice = device;

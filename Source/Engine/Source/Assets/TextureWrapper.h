@@ -50,6 +50,8 @@ class TextureWrapper
     // sets once the renderer is initialised. Throws std::runtime_error while unset.
     static hv::Device& DefaultDevice();
     static void SetDefaultDevice(hv::Device* device);
+    // Whether a renderer is up to draw with (the default device is set).
+    static bool HasDefaultDevice();
 
     // The global texture array of the device's descriptors.
     static hv::UniformImage& GlobalTextureArray(hv::Device& device);

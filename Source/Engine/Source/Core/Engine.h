@@ -46,6 +46,14 @@ namespace hv
 class Window;
 }
 
+// Game parts the engine holds; the game's start-up makes them (Engine lives
+// below the game, so it knows them by name only).
+class LevelRegistry;
+namespace LevelEditor
+{
+class Data;
+}
+
 class Engine : public hv::Renderer
 {
   public:
@@ -89,6 +97,12 @@ class Engine : public hv::Renderer
     bool quit = false;
     Delegate::Event<> onFrame;
     Delegate::Event<> onFocusLost;
+    // Every playable level; made by the game's start-up right after the engine
+    // and kept until the process ends. A shared pointer carries its own
+    // deleter, so the engine can own what it does not define.
+    std::shared_ptr<LevelRegistry> levelRegistry;
+    // The level being edited; made by the game's start-up.
+    std::shared_ptr<LevelEditor::Data> levelData;
 
   private:
     Engine(uint32_t width, uint32_t height, const std::string& title, int32_t x, int32_t y);

@@ -6,6 +6,10 @@
 #include "Engine/Source/Core/Engine.h"
 #include "Engine/Source/Renderer/Window.h"
 #include "Engine/Source/Serialization/NBTReader.h"
+#include "Game/Levels/LevelData.h"
+#include "Game/Levels/LevelRegistry.h"
+#include "Game/Levels/TileTypes.h"
+#include "Game/Match/CreateGameMode.h"
 #include "Game/Rendering/GameRenderingContext.h"
 
 #include <SDL2/SDL.h>
@@ -65,13 +69,21 @@ void SaveWindowPlacement(hv::Window& window)
 
 void Game::Startup(Game& game)
 {
+    // Level files name their tile types, so the types come before any level.
+    Tiles::RegisterTileTypes();
     game.engine =
         Engine::Create(kWindowWidth, kWindowHeight, kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED);
-    RestoreWindowPlacement(*game.engine->window);
-    game.engine->Start();
+    Engine& engine = *game.engine;
+    engine.levelRegistry = std::make_shared<LevelRegistry>();
+    RestoreWindowPlacement(*engine.window);
+    engine.Start();
+    engine.levelRegistry->LoadLevels();
     // The renderer owns the context from here and deletes it at shut-down.
-    game.engine->AddRenderingContext(new GameRenderingContext(*game.engine))->Initialise();
-    game.engine->window->ToggleVisibility();
+    engine.AddRenderingContext(new GameRenderingContext(engine))->Initialise();
+    engine.levelData = std::make_shared<LevelEditor::Data>(*engine.levelRegistry);
+    engine.levelData->ResetToDefault();
+    engine.levelRegistry->BuildGameModeLists(GameModes::kCount);
+    engine.window->ToggleVisibility();
 }
 
 void Game::Update(Game& game)

@@ -5,10 +5,12 @@
 // turn until Update asks to quit (that turn still renders); shut-down saves the
 // window placement and stops the engine.
 //
-// Start-up makes the game's rendering context once the engine has started, so
-// every frame is drawn through its passes. The scene stack holds NoScene after
-// start-up; the game's scenes and its level data join start-up as their
-// subsystems are built.
+// Start-up registers the tile types before the engine exists, gives the
+// engine its level registry, loads the levels once the engine has started,
+// makes the game's rendering context (every frame is drawn through its
+// passes), then the edited level (the default arena frame) and the per-mode
+// level lists. The scene stack holds NoScene after start-up; the game's scenes
+// join start-up as they are built.
 
 #include <cstdint>
 
