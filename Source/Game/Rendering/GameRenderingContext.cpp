@@ -10,9 +10,11 @@
 #include "Engine/Source/Renderer/UniformSet.h"
 #include "Game/Rendering/CCamera.h"
 #include "Game/Rendering/DebugPipeline.h"
+#include "Game/Rendering/ForwardInstancedPipeline.h"
 #include "Game/Rendering/ForwardPipeline.h"
 #include "Game/Rendering/OutputPipeline.h"
 #include "Game/Rendering/ParticleData.h"
+#include "Game/Rendering/TextPipeline.h"
 #include "Game/Rendering/TranslucentPipeline.h"
 
 #include <algorithm>
@@ -74,6 +76,7 @@ void GameRenderingContext::AddGamePasses(GameRenderingContext& context)
     // Slot 1, Object:
     context.AddPass<ForwardPipeline>(PassSlot::Object);
     // Slot 2, Particles:
+    context.AddPass<ForwardInstancedPipeline>(PassSlot::Particles);
     // Slot 3, Light:
     // Slot 4, ShadowGeometry:
     // Slot 5, LightCompositing:
@@ -81,6 +84,7 @@ void GameRenderingContext::AddGamePasses(GameRenderingContext& context)
     context.AddPass<TranslucentPipeline>(PassSlot::Translucent, context.GetPipeline<ForwardPipeline>());
     // Slots 7 to 9, the post effects (their controller registers them):
     // Slot 10, Text:
+    context.AddPass<TextPipeline>(PassSlot::Text);
     // Slot 11, Debug:
     context.AddPass<DebugPipeline>(PassSlot::Debug);
     // Slot 12, Output:

@@ -114,7 +114,9 @@ PipelineState::PipelineState(vk::Extent2D extent, uint32_t vertexStride,
 
 vk::GraphicsPipelineCreateInfo PipelineState::CreateInfo(const PassShaders& shaders)
 {
-    vertexInput = vk::PipelineVertexInputStateCreateInfo({}, vertexBinding, attributes);
+    bindings.assign(1, vertexBinding);
+    bindings.insert(bindings.end(), extraBindings.begin(), extraBindings.end());
+    vertexInput = vk::PipelineVertexInputStateCreateInfo({}, bindings, attributes);
     viewportState = vk::PipelineViewportStateCreateInfo({}, viewport, scissor);
     blendState = vk::PipelineColorBlendStateCreateInfo({}, VK_FALSE, vk::LogicOp::eCopy, blend);
     dynamicState = vk::PipelineDynamicStateCreateInfo({}, dynamicStates);

@@ -91,6 +91,9 @@ struct PipelineState
     vk::GraphicsPipelineCreateInfo CreateInfo(const PassShaders& shaders);
 
     vk::VertexInputBindingDescription vertexBinding;
+    // Bindings after binding 0 (instance data), in binding order.
+    std::vector<vk::VertexInputBindingDescription> extraBindings;
+    std::vector<vk::VertexInputBindingDescription> bindings; // filled by CreateInfo
     std::vector<vk::VertexInputAttributeDescription> attributes;
     vk::PipelineVertexInputStateCreateInfo vertexInput;
     vk::PipelineInputAssemblyStateCreateInfo assembly;
