@@ -1,5 +1,11 @@
 #include "Game/UI/UICredits.h"
 
+#include "Engine/Source/Assets/Package.h"
+#include "Engine/Source/Assets/TextureAsset.h"
+#include "Engine/Source/ECS/CHierarchy.h"
+#include "Engine/Source/ECS/CName.h"
+#include "Engine/Source/ECS/CTransform.h"
+#include "Engine/Source/ECS/Space.h"
 #include "Game/UI/UIHelpers.h"
 
 UICredits::Travel UICredits::Measure(int width, int height, glm::vec2 anchor, glm::vec2 extra)
@@ -31,4 +37,57 @@ std::optional<float> UICredits::Clock::Step(float dt)
     if (timer <= 0.0f)
         running = false;
     return progress;
+}
+
+std::shared_ptr<UICredits> UICredits::Create(X::Space& space, const std::string& prefix, glm::vec2 scale,
+                                             glm::vec2 position, glm::vec2 anchor, glm::vec2 extra)
+{
+    return std::make_shared<UICredits>(space, prefix, scale, position, anchor, extra);
+}
+
+UICredits::UICredits(X::Space& creditsSpace, const std::string& prefix, glm::vec2 scale, glm::vec2 position,
+                     glm::vec2 anchor, glm::vec2 extra)
+    : space(&creditsSpace)
+{
+    X::Space& s = *space;
+    const std::weak_ptr<AssetRegistry::Package> package = UI::GetPackage(kPackage);
+
+    root = UI::CreateGroup(s, X::NullEntity, prefix + "Root", position, scale);
+
+    image = s.CreateEntity();
+    s.AddComponent<CHierarchy>(image, s, image, root);
+    UI::CreateSprite(s, image, prefix + "Credits", package, "Credits", {UI::kScreenWidth, UI::kScreenHeight},
+                     {0.0f, 0.0f}, false);
+
+    int width = 0;
+    int height = 0;
+    if (const std::shared_ptr<AssetRegistry::Package> locked = package.lock())
+    {
+        if (const std::shared_ptr<TextureAsset> texture = locked->GetAsset<TextureAsset>("Credits").lock())
+        {
+            width = texture->GetWidth();
+            height = texture->GetHeight();
+        }
+    }
+    travel = Measure(width, height, anchor, extra);
+    CTransform& transform = s.GetComponent<CTransform>(image);
+    transform.SetPosition({anchor.x, travel.startY});
+    transform.SetScale({UI::kScreenWidth, travel.height});
+}
+
+void UICredits::Start()
+{
+    clock.Start();
+    SetProgress(0.0f);
+}
+
+void UICredits::Update(float dt)
+{
+    if (const std::optional<float> progress = clock.Step(dt))
+        SetProgress(*progress);
+}
+
+void UICredits::SetProgress(float t)
+{
+    space->GetComponent<CTransform>(image).SetY(travel.startY + (travel.endY - travel.startY) * t);
 }
