@@ -33,7 +33,10 @@ UIRonin::UIRonin(X::Space& roninSpace, X::Entity parent, glm::vec2 scale, glm::v
     animation.startFrame = 29;
     for (int frame = 0; frame < 5; ++frame)
         animation.frameDurationsMs[frame] = 42;
-    animation.spriteOffset = {9.5f, -7.0f};
+    // The figure sits 9.5 units right of and 7 below its cell's centre. The
+    // object pass offsets the quad in its own units, so the offset is given
+    // as a fraction of the figure's size.
+    animation.spriteOffset = kFigureOffset / kFigureSize;
 }
 
 UIRonin::~UIRonin()

@@ -20,6 +20,10 @@ class UIRonin
 {
   public:
     static constexpr const char* kPackage = "UI:Textures:Ronin";
+    // One cell of the sheet in UI units, and where the figure sits from the
+    // cell's centre.
+    static constexpr glm::vec2 kFigureSize{90.46154f, 56.0f};
+    static constexpr glm::vec2 kFigureOffset{9.5f, -7.0f};
 
     static std::shared_ptr<UIRonin> Create(X::Space& space, X::Entity parent, glm::vec2 scale, glm::vec2 position,
                                            const std::string& prefix, int textureIndex);

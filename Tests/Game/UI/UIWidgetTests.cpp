@@ -496,7 +496,10 @@ TEST_F(UIPlayerPortraitTest, TheCardItsFigureAndItsTexts)
     EXPECT_EQ(animation.startFrame, 29);
     for (int frame = 0; frame < 5; ++frame)
         EXPECT_EQ(animation.frameDurationsMs[frame], 42);
-    EXPECT_EQ(animation.spriteOffset, glm::vec2(9.5f, -7.0f));
+    // 9.5 units right and 7 down, in the quad's own units.
+    EXPECT_NEAR(animation.spriteOffset.x * 90.46154f, 9.5f, 1e-4f);
+    EXPECT_NEAR(animation.spriteOffset.y * 56.0f, -7.0f, 1e-4f);
+    EXPECT_EQ(Get<CTransform>(ronin->GetFigure()).GetScale(), glm::vec2(90.46154f, 56.0f));
     EXPECT_EQ(Get<CTransform>(ronin->GetFigure()).GetPosition(), glm::vec2(4.0f, 1.0f));
 
     portrait->SetStreakTextColour({1.0f, 0.0f, 0.0f, 1.0f});
