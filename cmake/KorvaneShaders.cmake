@@ -10,7 +10,10 @@
 # Debug names are kept (no optimiser, no stripping): reflection reads variable
 # names, and a vertex input whose name holds "i_" is a per-instance attribute.
 # Every shader gets the root Shaders/Include folder on its include path, where
-# the global set-0 declarations live.
+# the global set-0 declarations live. Each output is written through a
+# temporary file and a rename (cmake/KorvaneGenerated.cmake).
+
+include(KorvaneGenerated)
 
 set(KORVANE_SHADER_INCLUDE_DIR ${CMAKE_CURRENT_LIST_DIR}/../Shaders/Include)
 
@@ -33,12 +36,14 @@ function(korvane_compile_shaders name)
     get_filename_component(output_dir ${output} DIRECTORY)
     string(MAKE_C_IDENTIFIER ${relative} stem)
     set(depfile ${CMAKE_CURRENT_BINARY_DIR}/${name}-deps/${stem}.d)
+    korvane_generated_temp(temporary ${output})
     add_custom_command(
       OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir} ${CMAKE_CURRENT_BINARY_DIR}/${name}-deps
       COMMAND ${KORVANE_GLSLC} --target-env=vulkan1.1 -Werror ${include_flags}
-              -MD -MF ${depfile} -o ${output} ${source}
-      COMMAND ${KORVANE_SPIRV_VAL} --target-env vulkan1.1 ${output}
+              -MD -MF ${depfile} -MT ${output} -o ${temporary} ${source}
+      COMMAND ${KORVANE_SPIRV_VAL} --target-env vulkan1.1 ${temporary}
+      COMMAND ${CMAKE_COMMAND} -E rename ${temporary} ${output}
       DEPENDS ${source}
       DEPFILE ${depfile}
       COMMENT "Compiling shader ${relative}"

@@ -5,14 +5,17 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace TestSupport
 {
 std::filesystem::path SourceDir()
 {
+    // CTest sets the variable; run by hand, a test still knows the tree it was
+    // configured from.
     const char* dir = std::getenv("KORVANE_SOURCE_DIR");
     if (dir == nullptr || *dir == '\0')
-        throw std::runtime_error("KORVANE_SOURCE_DIR is not set; run the tests through ctest");
+        return KORVANE_CONFIGURED_SOURCE_DIR;
     return dir;
 }
 
@@ -54,6 +57,19 @@ TempDir::~TempDir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+std::vector<NotAFile> MakeNotAFiles(const std::filesystem::path& folder, const std::string& name)
+{
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path fifo = folder / (name + "-fifo");
+    if (::mkfifo(fifo.c_str(), 0600) != 0)
+        throw std::runtime_error("could not make the FIFO " + fifo.string());
+    const std::filesystem::path directory = folder / (name + "-folder");
+    std::filesystem::create_directory(directory);
+    return {{"FIFO", fifo, "not a regular file"},
+            {"folder", directory, "folder"},
+            {"/dev/zero", "/dev/zero", "not a regular file"}};
 }
 
 ScopedEnv::ScopedEnv(std::string name, const char* value) : m_name(std::move(name))

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace TestSupport
 {
-// The repository root, taken from KORVANE_SOURCE_DIR (set by CTest).
+// The repository root: KORVANE_SOURCE_DIR when set (CTest sets it), else the
+// source folder the build was configured from.
 std::filesystem::path SourceDir();
 
 // Writes `text` to `path` as it stands (binary), creating the parent folders.
@@ -33,6 +35,19 @@ class TempDir
   private:
     std::filesystem::path m_path;
 };
+
+// Things an outside file can be instead of a file, for the loaders that must
+// refuse them without blocking: a FIFO with no writer (opening it for reading
+// would wait for ever), a folder and /dev/zero (endless bytes). `reason` is a
+// piece of the text the readers give for it.
+struct NotAFile
+{
+    std::string kind;
+    std::filesystem::path path;
+    std::string reason;
+};
+// The FIFO and the folder are made as `folder`/`name`-fifo and `name`-folder.
+std::vector<NotAFile> MakeNotAFiles(const std::filesystem::path& folder, const std::string& name = "entry");
 
 // Sets an environment variable for the lifetime of the object and restores the
 // previous value (or its absence) afterwards.

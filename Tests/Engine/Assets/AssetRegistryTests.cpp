@@ -131,6 +131,64 @@ TEST_F(RegistryTest, EntryKindsMatchInAnyCaseAndUnknownKindsAreReported)
     }
 }
 
+TEST_F(RegistryTest, AssetEntriesLeavingTheRootAreRefusedByNameAndKeptInTheFile)
+{
+    const std::string original = "[Paths]\n"
+                                 "Asset:Up = ../../etc/passwd\n"
+                                 "Asset:Absolute = /etc/passwd?\n"
+                                 "Asset:Through = Assets/../../outside.txt\n"
+                                 "Asset:Inside = Assets/Config/../Config/Extra.ini\n";
+    UseRegistry(original);
+    testing::internal::CaptureStdout();
+    ASSERT_NE(AssetRegistry::FindPackage("Paths"), nullptr);
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    for (const char* refused : {"Up", "Absolute", "Through"})
+    {
+        EXPECT_EQ(Resolve(std::string("Paths:") + refused), std::nullopt) << refused;
+        EXPECT_NE(printed.find("\"Asset:" + std::string(refused) + "\" of the package \"Paths\""), std::string::npos)
+            << printed;
+    }
+    EXPECT_EQ(Resolve("Paths:Inside"), std::nullopt) << "a '..' anywhere is refused, even one that comes back";
+
+    // A save that rewrites the file leaves the refused lines as they were written.
+    (*AssetRegistry::FindOrCreateEntry("Added"))->AddAsset(AssetRegistry::MakeAsset("Assets/new.txt"), "New");
+    ASSERT_TRUE(AssetRegistry::Save());
+    const std::string saved = RegistryText();
+    for (const char* line :
+         {"Asset:Up = ../../etc/passwd", "Asset:Absolute = /etc/passwd?", "Asset:Through = Assets/../../outside.txt"})
+        EXPECT_NE(saved.find(line), std::string::npos) << saved;
+}
+
+TEST_F(RegistryTest, ARegistryThatCannotBeReadIsAnErrorNamingTheFileAndWhy)
+{
+    TestSupport::TempDir dir;
+    for (const TestSupport::NotAFile& entry : TestSupport::MakeNotAFiles(dir.Path()))
+    {
+        SCOPED_TRACE(entry.kind);
+        fs::remove_all(RegistryFile());
+        if (entry.kind == "/dev/zero")
+            fs::create_symlink(entry.path, RegistryFile());
+        else
+            fs::rename(entry.path, RegistryFile());
+        try
+        {
+            AssetRegistry::FindPackage("Anything");
+            ADD_FAILURE() << "no error";
+        }
+        catch (const std::runtime_error& error)
+        {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("Cannot read the asset registry " + Quoted(RegistryFile())), std::string::npos)
+                << message;
+            EXPECT_NE(message.find(entry.reason), std::string::npos) << message;
+        }
+        EXPECT_TRUE(AssetRegistry::GetRegistryMap().empty());
+        fs::remove_all(RegistryFile());
+    }
+    UseRegistry("");
+}
+
 TEST_F(RegistryTest, InlinePackagesAreSearchedAfterTheOwnAssetsDepthFirstAndStopOnACycle)
 {
     UseRegistry("[Main]\n"
@@ -282,6 +340,21 @@ TEST(AssetFoldersTests, TheAssetRootIsTheNearestFolderHoldingTheRegistryFile)
     EXPECT_EQ(AssetRegistry::FindAssetsRoot((dir / "one" / "two").string() + "//"), dir.Path());
     EXPECT_EQ(AssetRegistry::FindAssetsRoot(AssetTreeEnvironment::Root()), AssetTreeEnvironment::Root());
     EXPECT_EQ(AssetRegistry::GetAssetsRoot(), AssetTreeEnvironment::Root());
+}
+
+TEST(AssetFoldersTests, AnExplicitRootMustHoldTheRegistryFile)
+{
+    TestSupport::TempDir dir;
+    try
+    {
+        AssetRegistry::SetAssetsRoot(dir.Path());
+        ADD_FAILURE() << "no error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_NE(std::string(error.what()).find(dir.Path().string()), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(AssetRegistry::GetAssetsRoot(), AssetTreeEnvironment::Root()) << "a refused root changes nothing";
 }
 
 TEST(AssetFoldersTests, NoRegistryFileUpToTheTopIsAnErrorNamingTheStart)

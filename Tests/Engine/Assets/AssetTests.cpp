@@ -63,6 +63,21 @@ TEST(AssetTests, FilesAreFoundBelowTheAssetRoot)
     EXPECT_EQ(missing.OpenFile("rb"), nullptr);
 }
 
+TEST(AssetTests, ReadingOpensOnlyARegularFile)
+{
+    const fs::path folder = AssetTreeEnvironment::Root() / "Assets" / "Kinds";
+    for (const TestSupport::NotAFile& entry : TestSupport::MakeNotAFiles(folder))
+    {
+        SCOPED_TRACE(entry.kind);
+        const Asset asset(entry.kind == "/dev/zero" ? fs::path("/dev/zero")
+                                                    : fs::relative(entry.path, AssetTreeEnvironment::Root()));
+        EXPECT_EQ(asset.OpenFile("r"), nullptr);
+        EXPECT_EQ(asset.OpenFile("rb"), nullptr);
+        EXPECT_EQ(NBTAsset(asset).OpenReader(), nullptr);
+    }
+    fs::remove_all(folder);
+}
+
 TEST(DirectoryAssetTests, ChildrenAreMadeOnceAndKeepTheKindTheyWereMadeAs)
 {
     DirectoryAsset folder = FolderOf("Assets/Data");

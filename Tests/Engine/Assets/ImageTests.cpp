@@ -124,6 +124,9 @@ TEST(ImageTests, BlankImagesAreZeroedAndUndecodableFilesAreEmpty)
     EXPECT_EQ(missing.GetWidth(), 0);
     EXPECT_EQ(missing.GetHeight(), 0);
     EXPECT_EQ(missing.GetPixels(), nullptr);
+
+    for (const TestSupport::NotAFile& entry : TestSupport::MakeNotAFiles(dir.Path()))
+        EXPECT_EQ(Image::Load(entry.path, 4).GetPixels(), nullptr) << entry.kind;
 }
 
 TEST(ImageTests, LoadDecodesTheMissingTextureAsAMagentaBlackChecker)

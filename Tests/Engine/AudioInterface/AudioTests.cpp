@@ -3,6 +3,7 @@
 #include "Engine/Source/AudioInterface/KSoundBank.h"
 #include "Engine/Source/ECS/CName.h"
 #include "Engine/Source/ECS/Space.h"
+#include "Support/SourceAssets.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 
 namespace
 {
+// The banks come from the source tree's registry, for every suite of this executable.
+testing::Environment* const kAssets = testing::AddGlobalTestEnvironment(new TestSupport::SourceAssetsEnvironment);
+
 using KSound::Activity;
 
 std::vector<KSound::ActivityRecord> RecordsOf(Activity kind, uint64_t id)

@@ -122,4 +122,23 @@ TEST_F(ProgramExecutableTest, AFailedStartUpSaysWhatFailedAndExitsWithAnError)
     const std::string errors = TestSupport::ReadText(logs / "stderr.txt");
     EXPECT_NE(errors.find("Korvane4100Ascent: start-up failed: "), std::string::npos) << errors;
 }
+
+TEST_F(ProgramExecutableTest, ARegistryThatCannotBeReadStopsStartUpWithTheFileAndWhy)
+{
+    for (const TestSupport::NotAFile& entry : TestSupport::MakeNotAFiles(logs / "kinds"))
+    {
+        if (entry.kind == "/dev/zero")
+            continue; // a link to it is the same refusal as the FIFO, through the same check
+        SCOPED_TRACE(entry.kind);
+        const std::filesystem::path registry = game / "Assets" / "AssetRegistry.ini";
+        std::filesystem::remove_all(registry);
+        std::filesystem::rename(entry.path, registry);
+        auto process = Start();
+        EXPECT_EQ(process->WaitForExit(Clock::now() + kStartTimeout), 1);
+        const std::string errors = TestSupport::ReadText(logs / "stderr.txt");
+        EXPECT_NE(errors.find("Cannot read the asset registry \"" + registry.string() + "\": "), std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find(entry.reason), std::string::npos) << errors;
+    }
+}
 } // namespace

@@ -94,6 +94,31 @@ TEST_F(ProgramPlacementTest, AFileThatIsNoDocumentLeavesTheWindowAsMade)
     EXPECT_EQ(window->GetWindowedSize(), (hv::WindowSize{640, 360}));
 }
 
+TEST_F(ProgramPlacementTest, AMissingSaveFolderIsMadeAndAFailedSaveIsReported)
+{
+    const std::filesystem::path folder = MetadataFile().parent_path();
+    const std::filesystem::path kept = GameFolder() / "SaveData.kept";
+    std::filesystem::rename(folder, kept);
+    auto window = MakeWindowedWindow({640, 360});
+
+    testing::internal::CaptureStderr();
+    SaveWindowPlacement(*window);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(std::filesystem::exists(MetadataFile())) << "a fresh copy of the game without the folder";
+    std::filesystem::remove_all(folder);
+
+    // A file where the folder belongs: nothing can be saved, and that is said.
+    std::ofstream(folder) << "in the way";
+    testing::internal::CaptureStderr();
+    SaveWindowPlacement(*window);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Could not save the window placement to \"" + MetadataFile().string() + "\""),
+              std::string::npos)
+        << errors;
+    std::filesystem::remove(folder);
+    std::filesystem::rename(kept, folder);
+}
+
 TEST_F(ProgramPlacementTest, WithoutTheUserDirectoryNothingIsReadOrWritten)
 {
     GameFolder();

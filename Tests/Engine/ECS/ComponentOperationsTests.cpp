@@ -6,6 +6,7 @@
 #include "Engine/Source/ECS/Space.h"
 #include "HookRecorder.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -117,9 +118,9 @@ TEST(ComponentOperations, AddWritesTheWholeHandleAndFindsTheEntityByIndex)
     space.AddComponent<CName>(entity, "x");
     X::Internal::Archetype* archetype = ArchetypeOf(space, entity);
     EXPECT_EQ(archetype->table.Entities()[archetype->GetEntityRow(entity.index)], entity);
-    // Reading goes by index; the generation is not looked at.
+    // The index form reads by index alone (a handle of another generation
+    // asserts: see the death tests below).
     EXPECT_EQ(space.GetComponent<CName>(entity.index).name, "x");
-    EXPECT_EQ(space.GetComponent<CName>(X::Entity{entity.index, 77}).name, "x");
 }
 
 TEST(ComponentOperations, EntityRefReadsThroughItsSpace)
@@ -146,6 +147,40 @@ TEST(ComponentOperationsDeathTest, ReadingAnAbsentComponentAsserts)
         (void)space.GetComponent<CTransform>(entity);
     };
     EXPECT_DEATH(read(), "entity lacks the component");
+}
+
+// The destroyed entity's index is taken by a new entity, which the stale
+// handle would otherwise reach.
+TEST(ComponentOperationsDeathTest, AStaleHandleAssertsInEveryComponentCall)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::pair<const char*, std::function<void(X::Space&, X::Entity)>> calls[] = {
+        {"AddComponent", [](X::Space& space, X::Entity stale) { space.AddComponent<CName>(stale, "edit"); }},
+        {"GetComponent", [](X::Space& space, X::Entity stale) { (void)space.GetComponent<CName>(stale); }},
+        {"RemoveComponent", [](X::Space& space, X::Entity stale) { space.RemoveComponent<CName>(stale); }},
+        {"null handle", [](X::Space& space, X::Entity) { space.AddComponent<CName>(X::NullEntity, "edit"); }},
+    };
+    for (const auto& [what, call] : calls)
+    {
+        const auto run = [&call]
+        {
+            X::Space space;
+            const X::Entity stale = space.CreateEntity();
+            space.DestroyEntity(stale);
+            space.DestroyPendingEntities();
+            const X::Entity current = space.CreateEntity();
+            space.AddComponent<CName>(current, "current");
+            if (current.index == stale.index)
+                call(space, stale);
+        };
+        EXPECT_DEATH(run(), "stale or null entity handle") << what;
+    }
+
+    X::Space space;
+    const X::Entity entity = space.CreateEntity();
+    space.AddComponent<CName>(entity, "live");
+    EXPECT_EQ(space.GetComponent<CName>(entity).name, "live") << "a live handle passes";
+    EXPECT_FALSE(space.HasComponent<CTransform>(X::NullEntity)) << "the query form stays a plain answer";
 }
 #endif
 } // namespace

@@ -4,14 +4,20 @@
 #include "Engine/Input/FakeInputStateSource.h"
 #include "Engine/Input/VirtualController.h"
 #include "Engine/Source/Assets/AssetRegistry.h"
+#include "Engine/Source/Assets/RegistryFile.h"
+#include "Engine/Source/Input/InputFileReader.h"
 #include "Engine/Source/Input/SceneInputListener.h"
 #include "Engine/Source/Input/WindowsInputManager.h"
+#include "Support/SourceAssets.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <set>
 
 namespace
 {
+testing::Environment* const kAssets = testing::AddGlobalTestEnvironment(new TestSupport::SourceAssetsEnvironment);
+
 enum class Kind
 {
     Action,
@@ -105,6 +111,9 @@ class GameInputFilesTest : public testing::Test
     }
     static void TearDownTestSuite()
     {
+        // A set-up that threw has already failed the suite with its reason.
+        if (s_manager == nullptr)
+            return;
         s_manager->Shutdown();
         delete s_manager;
         s_manager = nullptr;
@@ -249,6 +258,31 @@ TEST_F(GameInputFilesTest, AVirtualControllerDrivesTheMenusFromConnectionToDisco
         {"A up", [&] { pad.SetButton(SDL_CONTROLLER_BUTTON_A, false); }, {}},
         {"d-pad down", [&] { pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true); }, {"ACTION_Down"}},
         {"d-pad up", [&] { pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false); }, {}},
+        // Each SDL pump reports what changed since the one before, so pumping
+        // inside a step puts two reports into one frame, in this order.
+        {"d-pad down, then the resting stick's jitter in the same frame",
+         [&]
+         {
+             pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+             SDL_PumpEvents();
+             pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTY, 2500);
+         },
+         {"ACTION_Down"}},
+        {"d-pad up, stick at rest",
+         [&]
+         {
+             pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+             pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+         },
+         {}},
+        {"stick flicked down and back within one frame",
+         [&]
+         {
+             pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+             SDL_PumpEvents();
+             pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+         },
+         {"ACTION_Down"}},
         {"stick inside its dead zone", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, -12000); }, {}},
         {"stick left", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, -30000); }, {"ACTION_Left"}},
         {"stick held left", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, -32768); }, {}},
@@ -280,24 +314,84 @@ TEST_F(GameInputFilesTest, AVirtualControllerDrivesTheMenusFromConnectionToDisco
     EXPECT_EQ(s_manager->GetDevice(s_manager->GetKeyboardDeviceId())->GetContextStack().size(), 1u);
 }
 
-TEST_F(GameInputFilesTest, AMissingFileIsAnError)
+// Each failure keeps the message's first words and adds the asset's name and why.
+TEST_F(GameInputFilesTest, AFileThatCannotBeReadIsAnErrorNamingTheAssetAndWhy)
 {
-    auto missing = std::make_shared<AssetRegistry::Asset>("Assets/InputSystemData/InputContexts/NoSuchContext.ctx");
-    for (const std::function<void()>& load :
-         std::initializer_list<std::function<void()>>{
-             [&] { Input::InputContext context(missing); },
-             [] { Input::InputContext context(std::weak_ptr<AssetRegistry::Asset>{}); },
-             [&] { InputPlatformMapper keys(missing); },
-         })
+    TestSupport::TempDir dir;
+    struct Case
     {
-        try
+        std::string what;
+        std::shared_ptr<AssetRegistry::Asset> asset;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"missing", std::make_shared<AssetRegistry::Asset>("Assets/InputSystemData/InputContexts/NoSuchContext.ctx"),
+         "No such file or directory"},
+        {"no asset", nullptr, "the asset is not registered"},
+    };
+    for (const TestSupport::NotAFile& entry : TestSupport::MakeNotAFiles(dir.Path()))
+        cases.push_back({entry.kind, std::make_shared<AssetRegistry::Asset>(entry.path), entry.reason});
+    TestSupport::WriteText(dir / "Huge.ctx", std::string(Input::kMaxInputFileBytes + 1, '#'));
+    cases.push_back({"too large", std::make_shared<AssetRegistry::Asset>(dir / "Huge.ctx"), "larger than"});
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::pair<std::string, std::function<void()>> loads[] = {
+            {"Pack:Context", [&] { Input::InputContext context(c.asset, "Pack:Context"); }},
+            {"Pack:Keys", [&] { InputPlatformMapper keys(c.asset, "Pack:Keys"); }},
+        };
+        for (const auto& [name, load] : loads)
         {
-            load();
-            ADD_FAILURE() << "loaded a file that is not there";
-        }
-        catch (const std::runtime_error& error)
-        {
-            EXPECT_STREQ(error.what(), "Input file read is null!");
+            try
+            {
+                load();
+                ADD_FAILURE() << "loaded a file that cannot be read";
+            }
+            catch (const std::runtime_error& error)
+            {
+                const std::string message = error.what();
+                EXPECT_EQ(message.rfind("Input file read is null! \"" + name + "\"", 0), 0u) << message;
+                EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+                if (c.asset)
+                {
+                    EXPECT_NE(message.find(c.asset->GetOSPath().string()), std::string::npos) << message;
+                }
+            }
         }
     }
+}
+
+TEST_F(GameInputFilesTest, AMissingOptionalFileIsLeftOutAndTheManagerStarts)
+{
+    std::shared_ptr<AssetRegistry::Package> contexts = *AssetRegistry::FindPackage("InputSystemData:InputContexts");
+    std::shared_ptr<AssetRegistry::Package> keys = *AssetRegistry::FindPackage("InputPlatformMapper");
+    const std::shared_ptr<AssetRegistry::Asset> shippedKeys = keys->GetAssets().at("SDLMapper");
+    contexts->GetAssets()["NotShipped"] =
+        AssetRegistry::MakeAsset("Assets/InputSystemData/InputContexts/NotShipped.ctx?");
+    keys->GetAssets()["SDLMapper"] = AssetRegistry::MakeAsset("Assets/InputPlatformMapper/NotShipped.txt?");
+
+    std::unique_ptr<Input::WindowsInputManager> manager;
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(manager = std::make_unique<Input::WindowsInputManager>(std::make_unique<FakeInputStateSource>()));
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    contexts->GetAssets().erase("NotShipped");
+    keys->GetAssets()["SDLMapper"] = shippedKeys;
+    ASSERT_TRUE(manager);
+    Input::InputMapper* keyboard = manager->GetDevice(manager->GetKeyboardDeviceId());
+    EXPECT_THROW(keyboard->PushContext("NotShipped"), std::runtime_error);
+    EXPECT_NO_THROW(keyboard->PushContext("UIContext")) << "the contexts that are there still load";
+    EXPECT_NE(errors.find("\"InputSystemData:InputContexts:NotShipped\""), std::string::npos) << errors;
+    EXPECT_NE(errors.find("\"InputPlatformMapper:SDLMapper\""), std::string::npos) << errors;
+    manager->Shutdown();
+    manager.reset();
+    Input::InputManager::Set(s_manager);
+
+    // Without the mark, the same absence stops the manager.
+    contexts->GetAssets()["NotShipped"] =
+        AssetRegistry::MakeAsset("Assets/InputSystemData/InputContexts/NotShipped.ctx");
+    EXPECT_THROW(Input::WindowsInputManager(std::make_unique<FakeInputStateSource>()), std::runtime_error);
+    contexts->GetAssets().erase("NotShipped");
+    Input::InputManager::Set(s_manager);
 }

@@ -28,6 +28,9 @@ class InputMapperTest : public testing::Test
             "STATE_Right:1 = MP_STICK\nSTATE_Left:-1 = MP_STICK\nRANGE_MoveX = MP_STICK\nEND\n"
             "RANGE_MoveX -8000 8000\nEND\nEND\nRANGE_MoveX -32768 32767 -1 1\nEND\n");
         Add("Bare", "RANGE_MoveX = MP_STICK\n");
+        // A menu's d-pad and stick: a key stands in for the d-pad button.
+        Add("Menu", "ACTION_Left = MP_KEY\nACTION_Left:DOWN:-1 = MP_STICK\nSTATE_Left = MP_KEY\n"
+                    "STATE_Left:-1 = MP_STICK\n");
     }
 
     void Add(const std::string& name, const std::string& text)
@@ -199,14 +202,41 @@ TEST_F(InputMapperTest, AxisEntersAndLeavesSides)
     }
 }
 
-TEST_F(InputMapperTest, TwoAxisEventsInOneFrameCompareWithThePreviousFrame)
+TEST_F(InputMapperTest, AFlickOutAndBackWithinOneFrameFiresBothEdges)
 {
     mapper.PushContext("Stick");
     mapper.BeginFrame();
     Axis(30000, 0.9f, 0.0f);
-    Axis(0, 0.0f, 0.0f);
-    EXPECT_TRUE(In().actions.empty()) << "entering and coming back within one frame leaves no action";
-    EXPECT_TRUE(In().states.empty());
+    Axis(0, 0.0f, 0.9f);
+    EXPECT_TRUE(In().HasAction("ACTION_Right")) << "a side entered during the frame counts, as a tap does";
+    EXPECT_TRUE(In().HasAction("ACTION_RightDone"));
+    EXPECT_EQ(In().actions.size(), 2u);
+    EXPECT_TRUE(In().states.empty()) << "the stick is back at rest";
+}
+
+TEST_F(InputMapperTest, AnAxisTakesBackNothingAnotherInputFired)
+{
+    mapper.PushContext("Menu");
+    mapper.BeginFrame();
+    Press();                 // the d-pad
+    Axis(2500, 0.0f, 0.0f);  // a resting stick's jitter, inside the dead zone
+    Axis(-2500, 0.0f, 0.0f); // and again
+    EXPECT_TRUE(In().HasAction("ACTION_Left")) << "the d-pad's press survives the stick's reports";
+    EXPECT_TRUE(In().HasState("STATE_Left"));
+
+    mapper.BeginFrame();
+    Axis(2500, 0.0f, 0.0f);
+    EXPECT_TRUE(In().HasState("STATE_Left")) << "the held d-pad stays held";
+    EXPECT_TRUE(In().actions.empty());
+
+    mapper.BeginFrame();
+    Release();
+    Axis(-30000, -0.9f, 0.0f);
+    EXPECT_TRUE(In().HasAction("ACTION_Left")) << "the stick fires its own press";
+    EXPECT_TRUE(In().HasState("STATE_Left"));
+    Axis(0, 0.0f, -0.9f);
+    EXPECT_FALSE(In().HasState("STATE_Left")) << "leaving its side releases the stick's state";
+    EXPECT_TRUE(In().HasAction("ACTION_Left"));
 }
 
 TEST_F(InputMapperTest, AxisRangesUseDeadZoneSensitivityAndConversion)
@@ -220,7 +250,11 @@ TEST_F(InputMapperTest, AxisRangesUseDeadZoneSensitivityAndConversion)
     mapper.BeginFrame();
     Axis(8000, 0.0f, 1.0f);
     EXPECT_EQ(*In().GetRange("RANGE_MoveX"), 0.0f) << "inside the dead zone the range rests";
-    EXPECT_TRUE(In().rangesThisFrame.empty()) << "a rest value is not news of this frame";
+    ASSERT_EQ(In().rangesThisFrame.count(Input::MappedName("RANGE_MoveX")), 1u) << "centring shows in the frame";
+    EXPECT_EQ(In().rangesThisFrame.at(Input::MappedName("RANGE_MoveX")), 0.0);
+
+    mapper.BeginFrame();
+    EXPECT_TRUE(In().rangesThisFrame.empty()) << "a frame without axis events has nothing new";
 
     mapper.PushContext("Bare");
     mapper.BeginFrame();

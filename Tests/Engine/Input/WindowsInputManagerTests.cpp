@@ -232,9 +232,29 @@ TEST_F(InputManagerTest, ASeventhDeviceIsRefusedWithAMessage)
               "Cannot find controller deviceID!");
     EXPECT_EQ(SDL_JoystickFromInstanceID(pads.back()->InstanceId()), nullptr) << "the refused pad is not opened";
 
-    // A slot comes free: the pad that was refused can be added when SDL reports it again.
-    pads.front()->Detach();
+    // A slot comes free: the pad that was refused takes it, and is announced.
+    const std::string lateErrors = [&]
+    {
+        testing::internal::CaptureStderr();
+        pads.front()->Detach();
+        Frame();
+        return testing::internal::GetCapturedStderr();
+    }();
+    EXPECT_EQ(lateErrors, "");
+    EXPECT_EQ(manager->GetDeviceIds().size(), 6u);
+    const int32_t late = manager->FindControllerSlot(pads.back()->InstanceId());
+    EXPECT_EQ(connected.back(), late);
+    EXPECT_NE(manager->GetController(late), nullptr);
+
+    // A refused pad that leaves before a slot frees is forgotten.
+    testing::internal::CaptureStderr();
+    pads.push_back(std::make_unique<VirtualController>());
     Frame();
+    pads.back()->Detach();
+    Frame();
+    pads[1]->Detach();
+    Frame();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(manager->GetDeviceIds().size(), 5u);
 }
 

@@ -1,6 +1,9 @@
 #include "Engine/Source/Assets/Asset.h"
 
 #include "Engine/Source/Assets/AssetFolders.h"
+#include "Engine/Source/Serialization/FileIO.h"
+
+#include <cstring>
 
 namespace AssetRegistry
 {
@@ -31,7 +34,25 @@ std::filesystem::path Asset::GetOSPath() const
 
 std::FILE* Asset::OpenFile(const char* mode) const
 {
-    return std::fopen(GetOSPath().string().c_str(), mode);
+    // Reading goes through the kind check, so a FIFO or a folder in the file's
+    // place is refused instead of blocking or reading as empty.
+    const std::string path = GetOSPath().string();
+    if (mode[0] == 'r' && std::strchr(mode, '+') == nullptr)
+    {
+        std::string why;
+        return Serialization::OpenRegularFileStream(path, why);
+    }
+    return std::fopen(path.c_str(), mode);
+}
+
+bool StaysBelow(const std::filesystem::path& relative)
+{
+    if (relative.has_root_name() || relative.has_root_directory())
+        return false;
+    for (const auto& component : relative)
+        if (component == "..")
+            return false;
+    return true;
 }
 
 bool Asset::Exists() const

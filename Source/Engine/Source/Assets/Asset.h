@@ -55,8 +55,9 @@ class Asset
 
     // The asset root joined with the path.
     std::filesystem::path GetOSPath() const;
-    // The file opened with std::fopen in `mode` (such as "rb"), or null. The
-    // caller closes it.
+    // The file opened with std::fopen in `mode` (such as "rb"), or null. A
+    // read-only mode opens only a regular file, without blocking on a FIFO
+    // (Serialization::OpenRegularFile). The caller closes it.
     std::FILE* OpenFile(const char* mode) const;
     // Whether the OS path exists. Throws std::filesystem::filesystem_error
     // ("exists") when the status query fails for a reason other than absence.
@@ -66,6 +67,11 @@ class Asset
     std::uint32_t m_flags = 0;
     std::filesystem::path m_path;
 };
+
+// Whether a path written below some folder stays below it: relative, without a
+// root name and without a ".." component. Registry entries and folder children
+// both come from files anyone can edit.
+bool StaysBelow(const std::filesystem::path& relative);
 
 // The stored asset as the kind T: the stored object itself when it already is a
 // T, else a new T built from it that replaces it in the same map entry (the old

@@ -32,14 +32,27 @@ bool MoveUp(fs::path& folder)
     folder = std::move(parent);
     return true;
 }
+
+fs::path Absolute(const fs::path& path)
+{
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec)
+        throw fs::filesystem_error("absolute", path, ec);
+    return absolute;
+}
+
+// Empty until the first GetAssetsRoot or SetAssetsRoot.
+fs::path& StoredRoot()
+{
+    static fs::path root;
+    return root;
+}
 } // namespace
 
 fs::path FindAssetsRoot(const fs::path& start)
 {
-    std::error_code ec;
-    fs::path folder = fs::absolute(start, ec);
-    if (ec)
-        throw fs::filesystem_error("absolute", start, ec);
+    fs::path folder = Absolute(start);
     while (!HoldsRegistryFile(folder))
     {
         if (!MoveUp(folder))
@@ -51,16 +64,25 @@ fs::path FindAssetsRoot(const fs::path& start)
 
 fs::path GetAssetsRoot()
 {
-    static fs::path root = []
+    fs::path& root = StoredRoot();
+    if (root.empty())
     {
         std::error_code ec;
-        fs::path current = fs::current_path(ec);
+        root = fs::current_path(ec);
         if (ec)
             throw fs::filesystem_error("current_path()", ec);
-        return current;
-    }();
+    }
     root = FindAssetsRoot(root);
     return root;
+}
+
+void SetAssetsRoot(const fs::path& root)
+{
+    fs::path folder = Absolute(root);
+    if (!HoldsRegistryFile(folder))
+        throw std::runtime_error("Cannot use \"" + root.string() + "\" as the asset root: it does not hold \"" +
+                                 RegistryFileName.string() + "\"");
+    StoredRoot() = std::move(folder);
 }
 
 fs::path GetAssetsPath()

@@ -27,7 +27,7 @@ using RegistryMap = std::unordered_map<std::string, std::shared_ptr<Package>>;
 RegistryMap& GetRegistryMap();
 
 // The stored handle of the package at a package path, or null. Loads the
-// registry first when the table is empty.
+// registry first when the table is empty (so it throws what Load throws).
 std::shared_ptr<Package>* GetPackage(std::string_view path);
 std::shared_ptr<Package>* FindPackage(std::string_view path);
 
@@ -71,7 +71,10 @@ template <class T> std::weak_ptr<T> GetAsset(std::string_view name)
 }
 
 // Reads the registry file into packages (sections in file order) and starts
-// watching the asset root's "Assets" and "SaveData" folders.
+// watching the asset root's "Assets" and "SaveData" folders. Throws
+// std::runtime_error naming the file and the reason when it cannot be read; an
+// asset entry whose path leads outside the asset root is refused with a warning
+// naming the entry (and kept in the file when it is saved).
 void Load();
 // Writes the packages back to the registry file, when they differ from what was
 // last loaded or saved. False when the file could not be written (reported on

@@ -9,9 +9,7 @@ namespace AssetRegistry
 {
 bool DirectoryAsset::IsInsideFolder(const std::filesystem::path& relative) const
 {
-    bool inside = !relative.has_root_name() && !relative.has_root_directory();
-    for (const auto& component : relative)
-        inside = inside && component != "..";
+    const bool inside = StaysBelow(relative);
     if (!inside)
         std::cout << "Warning: refused the name " << std::quoted(relative.string()) << " below the folder "
                   << std::quoted(GetPath().string()) << ": it would lead outside the folder" << std::endl;

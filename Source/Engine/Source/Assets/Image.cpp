@@ -1,5 +1,7 @@
 #include "Engine/Source/Assets/Image.h"
 
+#include "Engine/Source/Serialization/FileIO.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +67,12 @@ Image Image::Load(const std::filesystem::path& path, int channels)
     int width = 0;
     int height = 0;
     int fileChannels = 0;
-    image.m_pixels = stbi_load(path.string().c_str(), &width, &height, &fileChannels, channels);
+    std::string why;
+    if (std::FILE* file = Serialization::OpenRegularFileStream(path.string(), why))
+    {
+        image.m_pixels = stbi_load_from_file(file, &width, &height, &fileChannels, channels);
+        std::fclose(file);
+    }
     if (image.m_pixels)
     {
         image.m_width = width;

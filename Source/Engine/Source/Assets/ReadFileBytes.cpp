@@ -8,8 +8,8 @@
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path)
 {
     std::vector<std::uint8_t> bytes;
-    if (!Serialization::ReadWholeFile(path, std::numeric_limits<std::size_t>::max(), bytes))
-        throw std::runtime_error("ReadFileBytes: cannot read \"" + path +
-                                 "\" (missing, not a regular file, or cut short)");
+    std::string why;
+    if (!Serialization::ReadWholeFile(path, std::numeric_limits<std::size_t>::max(), bytes, why))
+        throw std::runtime_error("ReadFileBytes: cannot read \"" + path + "\": " + why);
     return bytes;
 }

@@ -9,6 +9,8 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <sstream>
+#include <stdexcept>
 
 namespace AssetRegistry
 {
@@ -60,6 +62,19 @@ EntryKind KindOf(std::string_view key)
     if (EqualsIgnoringCase(kind, "asset"))
         return EntryKind::Asset;
     return EntryKind::Unrecognised;
+}
+
+// An asset entry whose path would reach outside the asset root ("../..", an
+// absolute path) loads nothing; it stays in the file as it was written.
+bool LeavesTheRoot(std::string_view key, const std::string& value)
+{
+    return KindOf(key) == EntryKind::Asset && !StaysBelow(MakeAsset(value)->GetPath());
+}
+
+// Entries that never reach memory but are carried over when the file is saved.
+bool KeptAsWritten(std::string_view key, const std::string& value)
+{
+    return KindOf(key) == EntryKind::Unrecognised || LeavesTheRoot(key, value);
 }
 
 RegistryContent CollectContent()
@@ -116,6 +131,13 @@ void ParsePackageSection(Package& package, const IniSection& section)
             package.AddInlinePackage(*FindOrCreateEntry(value), name);
             break;
         case EntryKind::Asset:
+            if (LeavesTheRoot(key, value))
+            {
+                std::cout << "Warning: refused the entry " << std::quoted(key) << " of the package "
+                          << std::quoted(package.GetName()) << " in " << std::quoted(GetRegistryFilePath().string())
+                          << ": its path " << std::quoted(value) << " leads outside the asset root" << std::endl;
+                break;
+            }
             package.GetAssets()[name] = MakeAsset(value);
             break;
         case EntryKind::Unrecognised:
@@ -130,7 +152,13 @@ void ParsePackageSection(Package& package, const IniSection& section)
 void Load()
 {
     IniFile file;
-    file.Load(GetRegistryFilePath().string());
+    const std::string path = GetRegistryFilePath().string();
+    if (std::string why; !file.Load(path, why))
+    {
+        std::ostringstream message;
+        message << "Cannot read the asset registry " << std::quoted(path) << ": " << why;
+        throw std::runtime_error(message.str());
+    }
     for (const IniSection& section : file)
     {
         const std::shared_ptr<Package> package = *FindOrCreateEntry(section.Name());
@@ -152,7 +180,15 @@ bool Save()
     {
         if (GetRegistryMap().empty())
             return true;
-        Load();
+        try
+        {
+            Load();
+        }
+        catch (const std::runtime_error& unreadable)
+        {
+            std::cout << "Warning: the asset registry is not saved: " << unreadable.what() << std::endl;
+            return false;
+        }
     }
     RegistryContent content = CollectContent();
     if (content == State().stored)
@@ -175,7 +211,7 @@ bool Save()
         {
             for (const auto& [key, value] : section)
             {
-                if (KindOf(key) == EntryKind::Unrecognised)
+                if (KeptAsWritten(key, value))
                     document.GetOrAddSection(section.Name()).GetOrAddKey(key) = value;
             }
         }

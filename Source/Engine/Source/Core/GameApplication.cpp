@@ -10,6 +10,7 @@
 
 #include <SDL2/SDL.h>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace
@@ -52,8 +53,14 @@ void SaveWindowPlacement(hv::Window& window)
     const std::shared_ptr<AssetRegistry::Asset> file = folder->GetFile<AssetRegistry::Asset>(kWindowMetadata).lock();
     if (!file)
         return;
-    const bool exists = file->Exists();
-    window.SaveSettings(file->GetOSPath().string(), exists);
+    // A copy of the game without its "SaveData" folder still keeps the placement.
+    const std::filesystem::path path = file->GetOSPath();
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const bool exists = !ec && file->Exists();
+    if (ec || !window.SaveSettings(path.string(), exists))
+        std::fprintf(stderr, "Could not save the window placement to \"%s\"%s%s\n", path.c_str(), ec ? ": " : "",
+                     ec ? ec.message().c_str() : "");
 }
 
 void Game::Startup(Game& game)

@@ -38,7 +38,9 @@ struct Game
 
 // "WindowMetadata.nbt" in the folder asset "ExternalTools:UserDirectory".
 // Restoring reads nothing when the file does not exist; saving writes it in
-// any case, keeping the other displays' entries of an existing file. Without
-// the folder asset both print a warning and leave everything as it is.
+// any case, making the folder when it is missing and keeping the other
+// displays' entries of an existing file, and reports a failed write on the
+// standard error stream, naming the file. Without the folder asset both print a
+// warning and leave everything as it is.
 void RestoreWindowPlacement(hv::Window& window);
 void SaveWindowPlacement(hv::Window& window);

@@ -14,6 +14,7 @@
 #include "Engine/Source/ECS/Entity.h"
 #include "Engine/Source/ECS/EntityStore.h"
 
+#include <cassert>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -46,19 +47,33 @@ class Space
     // True while the handle names a living entity of this space.
     bool IsValid(Entity entity) const { return m_store.IsValid(entity); }
 
+    // Component calls take a live handle. The store finds the entity by index
+    // alone, so a stale handle would reach whichever entity now holds the
+    // index; debug builds assert liveness, release builds pay nothing for it.
+
     // Adds a T built from `args` (a T the entity already has is destroyed and
-    // replaced). The entity is found by index; the generation is not checked.
+    // replaced).
     template <typename T, typename... Args> T& AddComponent(Entity entity, Args&&... args)
     {
+        AssertLive(entity);
         return m_store.AddComponent<T>(entity, std::forward<Args>(args)...);
     }
-    // The entity must have a T (debug builds assert it).
+    // The entity must have a T (debug builds assert it). The index form has no
+    // generation to check.
     template <typename T> T& GetComponent(uint32_t index) const { return m_store.GetComponent<T>(index); }
-    template <typename T> T& GetComponent(Entity entity) const { return m_store.GetComponent<T>(entity.index); }
+    template <typename T> T& GetComponent(Entity entity) const
+    {
+        AssertLive(entity);
+        return m_store.GetComponent<T>(entity.index);
+    }
     // False for null and stale handles.
     template <typename T> bool HasComponent(Entity entity) const { return m_store.HasComponent<T>(entity); }
     // Does nothing when the entity has no T.
-    template <typename T> void RemoveComponent(Entity entity) { m_store.RemoveComponent<T>(entity); }
+    template <typename T> void RemoveComponent(Entity entity)
+    {
+        AssertLive(entity);
+        m_store.RemoveComponent<T>(entity);
+    }
 
     Internal::EntityStore& GetEntityStore() { return m_store; }
     const Internal::EntityStore& GetEntityStore() const { return m_store; }
@@ -66,6 +81,10 @@ class Space
     const Internal::ArchetypeGraph& GetArchetypeGraph() const { return m_graph; }
 
   private:
+    void AssertLive([[maybe_unused]] Entity entity) const
+    {
+        assert(IsValid(entity) && "component call with a stale or null entity handle");
+    }
     bool IsQueued(Entity entity) const;
 
     uint64_t m_id;

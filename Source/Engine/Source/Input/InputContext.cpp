@@ -53,17 +53,15 @@ const RawInput* FindRaw(const std::string& rawName)
 {
     return RawInputTable::Get().Find(RawInput::Key(rawName));
 }
-
-struct FileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 } // namespace
 
-InputContext::InputContext(std::weak_ptr<AssetRegistry::Asset> contextAsset) : ISerializable(std::move(contextAsset))
+InputContext::InputContext(std::weak_ptr<AssetRegistry::Asset> contextAsset, std::string registeredName)
+    : ISerializable(std::move(contextAsset)), assetName(std::move(registeredName))
 {
     if (auto locked = asset.lock())
         name = locked->GetOSPath().string();
+    if (assetName.empty())
+        assetName = name;
     ReadFile();
     FillRawInputNames();
 }
@@ -94,11 +92,7 @@ std::unique_ptr<InputContext> InputContext::FromText(std::string_view fileText, 
 
 void InputContext::ReadFile()
 {
-    std::shared_ptr<AssetRegistry::Asset> locked = asset.lock();
-    std::unique_ptr<std::FILE, FileCloser> file(locked ? locked->OpenFile("r") : nullptr);
-    if (!file)
-        throw std::runtime_error("Input file read is null!");
-    Parse(ReadFileStrippingComments(file.get(), "#"));
+    Parse(ReadFileStrippingComments(asset.lock(), assetName, "#"));
 }
 
 void InputContext::Parse(std::string strippedText)

@@ -35,8 +35,10 @@ class InputContext final : public ISerializable
 {
   public:
     // Reads the context's file; throws std::runtime_error "Input file read is
-    // null!" when the asset's file cannot be opened.
-    explicit InputContext(std::weak_ptr<AssetRegistry::Asset> contextAsset);
+    // null!", with `assetName` (the name the context was registered under) and
+    // the reason, when the asset's file cannot be read. Without a name the
+    // file's path names it.
+    explicit InputContext(std::weak_ptr<AssetRegistry::Asset> contextAsset, std::string assetName = {});
     // The built-in context, registered as "debugContext".
     InputContext();
     // A context read from file text (comments not yet removed); `sourceName`
@@ -84,6 +86,7 @@ class InputContext final : public ISerializable
     std::unique_ptr<RangeConverter> rangeConverter;
     std::unique_ptr<DeadzoneTable> deadzones;
     std::string name;
+    std::string assetName; // the registry's name for the file, for read failures
     std::vector<std::string> rawInputNames;
 };
 } // namespace Input

@@ -1,10 +1,15 @@
 #include "Engine/Source/Input/InputFileReader.h"
 
+#include "Engine/Source/Assets/Asset.h"
+#include "Engine/Source/Serialization/FileIO.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
+#include <sstream>
+#include <stdexcept>
 
 namespace Input
 {
@@ -33,15 +38,25 @@ bool HasBlank(std::string_view text)
 }
 } // namespace
 
-std::string ReadFileStrippingComments(std::FILE* file, std::string_view marker)
+std::string ReadFileStrippingComments(const std::shared_ptr<AssetRegistry::Asset>& asset, std::string_view assetName,
+                                      std::string_view marker)
 {
-    std::string raw;
-    std::rewind(file);
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        raw.append(buffer, count);
-    return StripComments(raw, marker);
+    std::string why = "the asset is not registered";
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    if (asset)
+    {
+        path = asset->GetOSPath().string();
+        if (Serialization::ReadWholeFile(path, kMaxInputFileBytes, bytes, why))
+            return StripComments(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), marker);
+    }
+    // The message's first words are what callers have always matched on.
+    std::ostringstream message;
+    message << "Input file read is null! " << std::quoted(assetName);
+    if (!path.empty())
+        message << " (" << std::quoted(path) << ")";
+    message << ": " << why;
+    throw std::runtime_error(message.str());
 }
 
 std::string StripComments(std::string_view raw, std::string_view marker)

@@ -8,15 +8,24 @@
 // Comment removal keeps every line feed, so the line numbers in reports are
 // the numbers an editor shows for the original file.
 
-#include <cstdio>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace AssetRegistry
+{
+class Asset;
+}
+
 namespace Input
 {
+// Input files are a few kilobytes; anything this large is not one.
+inline constexpr std::size_t kMaxInputFileBytes = std::size_t{1} << 20;
+
 // The fixed text for an entry that lacks a name or a number.
 inline constexpr std::string_view kMissingValue = "Failed to read a required value";
 
@@ -29,8 +38,12 @@ struct InputFileLine
 // Text with everything from the marker to the end of each line removed.
 std::string StripComments(std::string_view text, std::string_view marker);
 
-// The whole of an open file with comments removed.
-std::string ReadFileStrippingComments(std::FILE* file, std::string_view marker);
+// The whole file of an input asset with comments removed, read through the
+// whole-file reader (a regular file of at most kMaxInputFileBytes). Throws
+// std::runtime_error "Input file read is null!" followed by the asset's name,
+// its file and the reason when there is no asset or its file cannot be read.
+std::string ReadFileStrippingComments(const std::shared_ptr<AssetRegistry::Asset>& asset, std::string_view assetName,
+                                      std::string_view marker);
 
 // The non-blank lines of stripped text, in order.
 std::vector<InputFileLine> SplitInputLines(std::string_view text);

@@ -117,32 +117,31 @@ void InputMapper::HandleAnalog(const std::vector<RawInput>& inputs, float value,
     const int32_t before = Sign(previousValue);
     for (const RawInput& raw : inputs)
     {
+        // An axis never takes an action back: what it fired this frame stays,
+        // as a digital tap does, and what a button or key fired under the same
+        // name is not the axis's to remove (a resting stick reports jitter all
+        // the time).
         if (FindTopmost(&InputContext::FindActions, raw, scratch))
         {
-            bool fired = false;
             for (const MappedName& name : scratch)
             {
                 bool entered = name.actionDirection == now && name.actionDirection != before;
                 bool left = name.actionDirection == before && name.actionDirection != now;
                 if ((entered && name.Edge() == ActionEdge::Down) || (left && name.Edge() == ActionEdge::Up))
-                {
                     mappedInput.actions.insert(name);
-                    fired = true;
-                }
             }
-            if (!fired)
-                ReleaseActions(raw);
         }
 
-        // States follow the side the axis is on now; the sides it is not on are
-        // released, so a jump from one side to the other lets go of the first.
+        // States follow the side the axis is on now; the side it has just left
+        // is released, so a jump from one side to the other lets go of the
+        // first. A side the axis was not on is left alone: a d-pad may hold it.
         if (FindTopmost(&InputContext::FindStates, raw, scratch))
         {
             for (const MappedName& name : scratch)
             {
                 if (name.value == now)
                     mappedInput.states.insert(name);
-                else
+                else if (name.value == before && before != now)
                     mappedInput.states.erase(name);
             }
         }
@@ -162,8 +161,10 @@ void InputMapper::HandleRange(const std::vector<RawInput>& inputs, double x)
         {
             const RangeConversion* conversion = converter ? converter->Find(range) : nullptr;
             double sensitivity = context->GetSensitivity(range);
+            // Coming to rest is news of the frame as much as moving is.
             if (raw.kind == RawInputKind::Axis && deadzones && deadzones->Contains(range, x))
             {
+                mappedInput.rangesThisFrame[range] = 0;
                 mappedInput.ranges[range] = 0;
                 continue;
             }

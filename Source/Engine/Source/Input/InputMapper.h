@@ -13,6 +13,12 @@
 // the record at once; Dispatch delivers it. So an action is seen in exactly
 // the frame of its edge, a state from its press until its release, and a
 // range keeps its last value until it changes or the stack is popped.
+//
+// Axes: each event is compared with the value the axis had before that event
+// (the manager passes it), so a side entered and left within one frame fires
+// both edges, as a quick tap of a key does. An axis only adds actions; it never
+// removes one, so a d-pad press is not lost to the stick's jitter in the same
+// frame, and it releases only the state of the side it has just left.
 
 #include "Engine/Source/Core/Event.h"
 #include "Engine/Source/Input/InputContext.h"
@@ -60,7 +66,8 @@ class InputMapper
     // pressed: down or up. flag: for a press, the event is an automatic
     // repeat; for a release, the release counts as an edge.
     void HandleDigital(const std::vector<RawInput>& inputs, bool pressed, bool flag);
-    // Axis values in the manager's converted units, its dead zone applied.
+    // Axis values in the manager's converted units, its dead zone applied;
+    // previousValue is the axis before this event.
     void HandleAnalog(const std::vector<RawInput>& inputs, float value, float previousValue);
     // x: the raw axis value, or 1 and 0 for a key or button going down and up.
     void HandleRange(const std::vector<RawInput>& inputs, double x);

@@ -7,16 +7,9 @@
 
 #include <stdexcept>
 
-namespace
-{
-struct FileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-} // namespace
-
-InputPlatformMapper::InputPlatformMapper(const std::shared_ptr<AssetRegistry::Asset>& mapperAsset)
-    : m_asset(mapperAsset)
+InputPlatformMapper::InputPlatformMapper(const std::shared_ptr<AssetRegistry::Asset>& mapperAsset,
+                                         std::string assetName)
+    : m_asset(mapperAsset), m_assetName(std::move(assetName))
 {
     Load();
 }
@@ -24,10 +17,8 @@ InputPlatformMapper::InputPlatformMapper(const std::shared_ptr<AssetRegistry::As
 void InputPlatformMapper::Load()
 {
     std::shared_ptr<AssetRegistry::Asset> asset = m_asset.lock();
-    std::unique_ptr<std::FILE, FileCloser> file(asset ? asset->OpenFile("r") : nullptr);
-    if (!file)
-        throw std::runtime_error("Input file read is null!");
-    Parse(Input::ReadFileStrippingComments(file.get(), "#"), asset->GetOSPath().string());
+    std::string text = Input::ReadFileStrippingComments(asset, m_assetName, "#");
+    Parse(std::move(text), asset->GetOSPath().string());
 }
 
 void InputPlatformMapper::LoadText(std::string_view fileText, const std::string& sourceName)

@@ -30,11 +30,13 @@ class InputPlatformMapper
     using RawInputList = std::vector<Input::RawInput>;
 
     InputPlatformMapper() = default;
-    // Keeps a weak reference to the asset and loads it.
-    explicit InputPlatformMapper(const std::shared_ptr<AssetRegistry::Asset>& mapperAsset);
+    // Keeps a weak reference to the asset and loads it. `assetName` (the
+    // registry's name for it) names the file when it cannot be read.
+    explicit InputPlatformMapper(const std::shared_ptr<AssetRegistry::Asset>& mapperAsset,
+                                 std::string assetName = "InputPlatformMapper:SDLMapper");
 
     // Re-reads the asset's file; throws std::runtime_error "Input file read is
-    // null!" when it cannot be opened.
+    // null!", with the asset's name and the reason, when it cannot be read.
     void Load();
     // Rebuilds the maps from file text (comments not yet removed); `sourceName`
     // names the text in reports.
@@ -53,4 +55,5 @@ class InputPlatformMapper
     InputMap m_buttons;
     InputMap m_keys;
     std::weak_ptr<AssetRegistry::Asset> m_asset;
+    std::string m_assetName;
 };

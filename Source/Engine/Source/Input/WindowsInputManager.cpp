@@ -19,6 +19,20 @@ void ReportRefused(const std::string& what, const std::exception& reason)
 {
     std::cerr << "Input Manager: " << what << ": " << reason.what() << '\n';
 }
+
+constexpr const char* kKeyMapName = "InputPlatformMapper:SDLMapper";
+constexpr const char* kContextPackage = "InputSystemData:InputContexts";
+
+// An entry marked optional ('?') whose file is absent is left out rather than
+// stopping the game; an absent file of any other entry is an error.
+bool SkipsMissingOptional(const std::shared_ptr<AssetRegistry::Asset>& asset, const std::string& assetName)
+{
+    if (!asset || !asset->IsOptional() || asset->Exists())
+        return false;
+    std::cerr << "Input Manager: the optional input file \"" << assetName << "\" (" << asset->GetOSPath()
+              << ") is not there; it is left out\n";
+    return true;
+}
 } // namespace
 
 WindowsInputManager::WindowsInputManager(ConstructionTag, std::unique_ptr<InputStateSource> source)
@@ -30,9 +44,9 @@ WindowsInputManager::WindowsInputManager(ConstructionTag, std::unique_ptr<InputS
 WindowsInputManager::WindowsInputManager(std::unique_ptr<InputStateSource> source)
     : WindowsInputManager(ConstructionTag{}, std::move(source))
 {
-    std::shared_ptr<AssetRegistry::Asset> keyMap =
-        AssetRegistry::GetAsset<AssetRegistry::Asset>("InputPlatformMapper:SDLMapper").lock();
-    platformMapper = InputPlatformMapper(keyMap);
+    std::shared_ptr<AssetRegistry::Asset> keyMap = AssetRegistry::GetAsset<AssetRegistry::Asset>(kKeyMapName).lock();
+    if (!SkipsMissingOptional(keyMap, kKeyMapName))
+        platformMapper = InputPlatformMapper(keyMap, kKeyMapName);
     Set(this);
     LoadInputContexts();
     FinishConstruction();
@@ -41,7 +55,7 @@ WindowsInputManager::WindowsInputManager(std::unique_ptr<InputStateSource> sourc
 WindowsInputManager::WindowsInputManager(std::unique_ptr<InputStateSource> source, const InputFiles& files)
     : WindowsInputManager(ConstructionTag{}, std::move(source))
 {
-    platformMapper.LoadText(files.keyMap, "InputPlatformMapper:SDLMapper");
+    platformMapper.LoadText(files.keyMap, kKeyMapName);
     Set(this);
     LoadContextTexts(files);
     FinishConstruction();
@@ -64,11 +78,15 @@ void WindowsInputManager::FinishConstruction()
 
 void WindowsInputManager::LoadInputContexts()
 {
-    std::shared_ptr<AssetRegistry::Package>* package = AssetRegistry::FindPackage("InputSystemData:InputContexts");
+    std::shared_ptr<AssetRegistry::Package>* package = AssetRegistry::FindPackage(kContextPackage);
     if (package && *package)
     {
         for (const auto& [name, asset] : (*package)->GetAssets())
-            contexts[name] = std::make_unique<InputContext>(asset);
+        {
+            const std::string assetName = std::string(kContextPackage) + ":" + name;
+            if (!SkipsMissingOptional(asset, assetName))
+                contexts[name] = std::make_unique<InputContext>(asset, assetName);
+        }
     }
     else
     {
@@ -81,7 +99,7 @@ void WindowsInputManager::LoadInputContexts()
 void WindowsInputManager::LoadContextTexts(const InputFiles& files)
 {
     for (const auto& [name, text] : files.contexts)
-        contexts[name] = InputContext::FromText(text, "InputSystemData:InputContexts:" + name);
+        contexts[name] = InputContext::FromText(text, std::string(kContextPackage) + ":" + name);
     contexts["debugContext"] = std::make_unique<InputContext>();
 }
 
@@ -143,7 +161,44 @@ bool WindowsInputManager::RemoveDevice(int32_t deviceId)
     }
     slot.Release(*stateSource);
     disconnectedQueue.push(deviceId);
+    OfferRefusedControllers();
     return true;
+}
+
+void WindowsInputManager::AddController(int32_t deviceIndex)
+{
+    const bool full = std::all_of(slots.begin(), slots.end(), [](const DeviceSlot& slot) { return slot.inUse; });
+    try
+    {
+        AddDevice(deviceIndex, DeviceType::Controller);
+    }
+    catch (const std::runtime_error& refused)
+    {
+        ReportRefused("controller at device index " + std::to_string(deviceIndex) + " refused", refused);
+        const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+        if (full && instance >= 0 &&
+            std::find(refusedControllers.begin(), refusedControllers.end(), instance) == refusedControllers.end())
+            refusedControllers.push_back(instance);
+    }
+}
+
+void WindowsInputManager::OfferRefusedControllers()
+{
+    while (!refusedControllers.empty() &&
+           std::any_of(slots.begin(), slots.end(), [](const DeviceSlot& slot) { return !slot.inUse; }))
+    {
+        const SDL_JoystickID instance = refusedControllers.front();
+        refusedControllers.erase(refusedControllers.begin());
+        // Device indexes shift as pads come and go; the instance id does not.
+        for (int32_t index = 0; index < SDL_NumJoysticks(); ++index)
+        {
+            if (SDL_JoystickGetDeviceInstanceID(index) == instance)
+            {
+                AddController(index);
+                break;
+            }
+        }
+    }
 }
 
 int32_t WindowsInputManager::FindControllerSlot(int32_t instanceId) const
@@ -230,16 +285,10 @@ bool WindowsInputManager::HandleEvent(SDL_Event& event)
     case SDL_CONTROLLERBUTTONUP:
         return HandleControllerButton(event.cbutton, event.type == SDL_CONTROLLERBUTTONDOWN);
     case SDL_CONTROLLERDEVICEADDED:
-        try
-        {
-            AddDevice(event.cdevice.which, DeviceType::Controller);
-        }
-        catch (const std::runtime_error& refused)
-        {
-            ReportRefused("controller at device index " + std::to_string(event.cdevice.which) + " refused", refused);
-        }
+        AddController(event.cdevice.which);
         return true;
     case SDL_CONTROLLERDEVICEREMOVED:
+        std::erase(refusedControllers, event.cdevice.which);
         try
         {
             RemoveDevice(FindControllerSlot(event.cdevice.which));
@@ -304,12 +353,14 @@ bool WindowsInputManager::HandleControllerAxis(const SDL_ControllerAxisEvent& ev
     rawInputs.assign(found->begin(), found->end());
     // The stored axes change only at the refresh, so that after it the previous
     // value is the last frame's and an axis can be seen to cross a threshold.
-    // Until then the current value is the previous frame's, which is what a
-    // mapper compares each of this frame's axis events with.
-    const ControllerState& state = controllerStates.at(id);
+    // The mapper compares each event with the one before it instead, so a flick
+    // out and back within one frame still enters and leaves its side.
+    ControllerState& state = controllerStates.at(id);
     InputMapper* mapper = GetDevice(id);
+    const float value = ConvertAxis(event.value);
     mapper->HandleRange(rawInputs, static_cast<double>(event.value));
-    mapper->HandleAnalog(rawInputs, ConvertAxis(event.value), state.currentAxes[event.axis]);
+    mapper->HandleAnalog(rawInputs, value, state.eventAxes[event.axis]);
+    state.eventAxes[event.axis] = value;
     FlushDeviceEvents();
     return false;
 }
@@ -343,6 +394,7 @@ void WindowsInputManager::RefreshState()
         for (int32_t axis = 0; axis < kControllerAxes; ++axis)
             state.currentAxes[axis] =
                 ConvertAxis(SDL_GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(axis)));
+        state.eventAxes = state.currentAxes;
     }
 
     if (firstRefresh)

@@ -84,7 +84,9 @@ class WindowsInputManager : public InputManager
     // joystick device index. Throws std::runtime_error "No unused device ID!"
     // when all six are taken, or naming the controller when SDL cannot open it.
     int32_t AddDevice(int32_t parameter, DeviceType type);
-    // False, with a message, when the slot held no device.
+    // False, with a message, when the slot held no device. A controller that
+    // was refused while every slot was taken is offered the freed slot, so a
+    // plugged-in pad comes to life as soon as there is room.
     bool RemoveDevice(int32_t deviceId);
     // Throws std::runtime_error "Cannot find controller deviceID!".
     int32_t FindControllerSlot(int32_t instanceId) const;
@@ -99,6 +101,9 @@ class WindowsInputManager : public InputManager
         std::array<uint8_t, kControllerButtons> previousButtons{};
         std::array<float, kControllerAxes> currentAxes{};
         std::array<float, kControllerAxes> previousAxes{};
+        // Each axis as its last event of this frame left it, else as the last
+        // refresh read it: what the next axis event is compared with.
+        std::array<float, kControllerAxes> eventAxes{};
     };
 
     struct ConstructionTag
@@ -108,6 +113,8 @@ class WindowsInputManager : public InputManager
     void FinishConstruction();
     void LoadContextTexts(const InputFiles& files);
 
+    void AddController(int32_t deviceIndex);
+    void OfferRefusedControllers();
     bool HandleControllerButton(const SDL_ControllerButtonEvent& event, bool down);
     bool HandleControllerAxis(const SDL_ControllerAxisEvent& event);
     // Converted to -1..1 with the manager's dead zone applied.
@@ -118,6 +125,9 @@ class WindowsInputManager : public InputManager
         -> decltype(answer(std::declval<const RawInput&>(), 0, DeviceType::None));
 
     std::array<DeviceSlot, kDeviceSlots> slots;
+    // Joystick instance ids of the controllers turned away for want of a slot,
+    // oldest first; SDL does not announce them again.
+    std::vector<SDL_JoystickID> refusedControllers;
     int32_t keyboardDeviceId = -1;
     InputPlatformMapper platformMapper;
     bool firstRefresh = true;

@@ -2,6 +2,7 @@
 
 #include "Engine/Source/Renderer/Device.h"
 #include "Engine/Source/Renderer/Renderer.h"
+#include "Engine/Source/Serialization/FileIO.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -134,6 +135,9 @@ void FontTexture::LoadFace(const std::string& path, FT_Library library)
 {
     if (!library)
         throw std::runtime_error("Failed to load font \"" + path + "\": FreeType is not initialised");
+    // FreeType opens the file itself, and would wait for ever on a FIFO.
+    if (std::string why; !Serialization::IsRegularFile(path, why))
+        throw std::runtime_error("Failed to load font \"" + path + "\": " + why);
     Release();
     FT_Face newFace = nullptr;
     if (const FT_Error error = FT_New_Face(library, path.c_str(), 0, &newFace))

@@ -3,6 +3,7 @@
 #include "Engine/Source/Renderer/Buffer.h"
 #include "Engine/Source/Renderer/CommandPool.h"
 #include "Engine/Source/Renderer/Device.h"
+#include "Engine/Source/Serialization/FileIO.h"
 
 #include <algorithm>
 #include <bit>
@@ -65,9 +66,10 @@ void Texture::LoadFromFile(const std::string& path, Device& device)
 {
     Release();
     Link(&device);
-    FILE* file = std::fopen(path.c_str(), "rb");
+    std::string why;
+    FILE* file = Serialization::OpenRegularFileStream(path, why);
     if (!file)
-        throw std::runtime_error("Failed to load texture \"" + path + "\": can't fopen");
+        throw std::runtime_error("Failed to load texture \"" + path + "\": can't fopen: " + why);
     pixels = stbi_load_from_file(file, &width, &height, &channels, STBI_rgb_alpha);
     std::fclose(file);
     if (!pixels)

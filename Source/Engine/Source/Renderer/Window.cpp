@@ -270,7 +270,7 @@ bool Window::WriteSettings(const std::string& path, const std::vector<WindowPlac
     return writer.SaveToFile(path);
 }
 
-void Window::SaveSettings(const std::string& path, bool exists)
+bool Window::SaveSettings(const std::string& path, bool exists)
 {
     int x = 0;
     int y = 0;
@@ -291,6 +291,6 @@ void Window::SaveSettings(const std::string& path, bool exists)
         std::vector<WindowPlacement> others = ReadOtherPlacements(reader, current);
         placements.insert(placements.end(), others.begin(), others.end());
     }
-    WriteSettings(path, placements, size);
+    return WriteSettings(path, placements, size);
 }
 } // namespace hv

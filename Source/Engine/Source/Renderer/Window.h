@@ -72,7 +72,8 @@ class Window
     void ToggleVisibility();
 
     void LoadSettings(ImNBT::Reader& reader);
-    void SaveSettings(const std::string& path, bool exists);
+    // False when the file could not be written.
+    bool SaveSettings(const std::string& path, bool exists);
 
     // While SDL reports the window minimised, blocks on SDL's event queue; the
     // events taken there are consumed, except a quit request or a close of

@@ -200,16 +200,22 @@ void IniFile::Clear()
     m_index.clear();
 }
 
-bool IniFile::Load(const std::string& path)
+bool IniFile::Load(const std::string& path, std::string& why)
 {
     Clear();
     std::vector<std::uint8_t> bytes;
-    if (!Serialization::ReadWholeFile(path, ImNBT::MaxFileBytes, bytes))
+    if (!Serialization::ReadWholeFile(path, ImNBT::MaxFileBytes, bytes, why))
         return false;
     bool hadByteOrderMark = false;
     std::vector<std::string> lines = SplitLines(bytes, hadByteOrderMark);
     ReadLines(*this, lines, nullptr);
     return true;
+}
+
+bool IniFile::Load(const std::string& path)
+{
+    std::string why;
+    return Load(path, why);
 }
 
 bool IniFile::Write(const std::string& path, bool spaced) const

@@ -49,7 +49,9 @@ class IniFile
     using const_iterator = std::deque<IniSection>::const_iterator;
 
     // Empties the document, then reads the file at `path` into it. False when
-    // the path is empty or the file cannot be read; true for a zero-byte file.
+    // the path is empty or the file cannot be read (a folder, a FIFO or a device
+    // among them), with the reason in `why`; true for a zero-byte file.
+    bool Load(const std::string& path, std::string& why);
     bool Load(const std::string& path);
 
     // Stores the document at `path`, merging into an existing file line by

@@ -5,6 +5,7 @@
 #include "Engine/Source/Serialization/NBTText.h"
 
 #include <algorithm>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 #include <zlib.h>
@@ -31,9 +32,16 @@ bool ReadGzipFile(const std::string& path, std::size_t maxBytes, std::size_t siz
 {
     bytes.clear();
     bytes.reserve(std::min(sizeHint, maxBytes) + GzipChunk);
-    gzFile file = gzopen(path.c_str(), "rb");
-    if (file == nullptr)
+    std::string why;
+    int fd = Serialization::OpenRegularFile(path, why);
+    if (fd < 0)
         return false;
+    gzFile file = gzdopen(fd, "rb");
+    if (file == nullptr)
+    {
+        ::close(fd);
+        return false;
+    }
     bool ok = true;
     for (;;)
     {
