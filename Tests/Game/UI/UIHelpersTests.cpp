@@ -1,10 +1,10 @@
-#include "Engine/Source/AudioInterface/Audio.h"
 #include "Engine/Source/ECS/CHierarchy.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/ECS/TransformHandle.h"
 #include "Game/UI/UIFonts.h"
 #include "Game/UI/UIHelpers.h"
+#include "SoundKitSession.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -86,46 +86,13 @@ TEST(UIPlaceRelativeTo, TakesTheReferencesLocalOrWorldPosition)
     EXPECT_EQ(space.GetComponent<CTransform>(mover).GetPosition(), glm::vec2(205.0f, 110.0f));
 }
 
-// The sound kit started without banks: every post is recorded all the same.
-class UISoundTest : public testing::Test
+TEST(UISound, EachKindPostsItsEventAndOtherKindsNothing)
 {
-  protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(KSound::InitMemory(), KSound::Result::Success);
-        ASSERT_EQ(KSound::InitStreams(), KSound::Result::Success);
-        ASSERT_EQ(KSound::InitSoundEngine(), KSound::Result::Success);
-        ASSERT_EQ(KSound::RegisterGameObject(Audio::kGlobalObject), KSound::Result::Success);
-        KSound::ClearActivityLog();
-    }
-    void TearDown() override
-    {
-        KSound::TermSoundEngine();
-        KSound::TermStreams();
-        KSound::TermMemory();
-    }
-
-    static std::vector<uint64_t> PostedEvents()
-    {
-        std::vector<uint64_t> events;
-        for (const KSound::ActivityRecord& record : KSound::GetActivityLog())
-        {
-            if (record.kind == KSound::Activity::PostEvent)
-            {
-                EXPECT_EQ(record.target, Audio::kGlobalObject);
-                events.push_back(record.id);
-            }
-        }
-        return events;
-    }
-};
-
-TEST_F(UISoundTest, EachKindPostsItsEventAndOtherKindsNothing)
-{
+    SoundKitSession kit;
     UI::PlaySound(UI::kSoundFocusMoved);
     UI::PlaySound(UI::kSoundAccepted);
     UI::PlaySound(2);
     UI::PlaySound(-1);
-    EXPECT_EQ(PostedEvents(), (std::vector<uint64_t>{2502251926u, 1615720664u}));
+    EXPECT_EQ(SoundKitSession::TakePostedEvents(), (std::vector<uint64_t>{2502251926u, 1615720664u}));
 }
 } // namespace

@@ -21,6 +21,7 @@
 #include "Game/UI/UIPrompt.h"
 #include "Game/UI/UIRonin.h"
 #include "Game/UI/UISlider.h"
+#include "SoundKitSession.h"
 #include "UIWidgetFixture.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,7 @@ class UIModalTest : public UIWidgetTest
 
     X::Entity Button(int i) { return modal->GetButtons().GetMembers()[i]; }
 
+    SoundKitSession kit;
     X::Entity sceneContext;
     std::shared_ptr<UIModal> modal;
     std::vector<int> accepted;
@@ -288,6 +290,7 @@ TEST_F(UIModalTest, OpenPopsInWithABounceAndFocusesTheFirstButton)
 {
     ASSERT_TRUE(modal->SetButtons(Specs(2)));
     modal->Open();
+    EXPECT_EQ(SoundKitSession::TakePostedEvents(), std::vector<uint64_t>{UI::kFocusMovedEvent});
     EXPECT_TRUE(Get<CRender>(modal->GetWindow()).visible);
     EXPECT_EQ(Get<CUIContext>(modal->GetContext()).focused, Button(0));
     EXPECT_EQ(Get<CUniformsForward>(Button(0)).uvOffset.y, 0.5f);
