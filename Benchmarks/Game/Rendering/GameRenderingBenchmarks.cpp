@@ -8,15 +8,30 @@
 //     of 80 frames less a run of 20, per frame, so start-up cancels out.
 // After the runs the ratios of the chain to the other two are printed. Later
 // rendering work adds its passes to the chain and reads the same ratios.
+//
+// The game scene is the chain drawing a busy frame: 1,000 sprites over 4
+// spaces (a tenth of them translucent), 10 emitters at full capacity (10,000
+// particles) and 40 text boxes in both fonts. Every figure also counts the
+// heap allocations (operator new) per frame once the scene has grown.
 #include "Engine/Core/ProgramProbe.h"
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
+#include "Engine/Source/ECS/CTransform.h"
+#include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/Renderer/CommandPool.h"
 #include "Engine/Source/Renderer/Renderer.h"
+#include "Engine/Source/Renderer/SharedMeshes.h"
 #include "Engine/Source/Renderer/Window.h"
+#include "Game/Rendering/CParticleEmitter.h"
+#include "Game/Rendering/CRender.h"
+#include "Game/Rendering/CTextBox.h"
+#include "Game/Rendering/CTextureRender.h"
+#include "Game/Rendering/CUniformsForward.h"
 #include "Game/Rendering/GameRenderingContext.h"
 
 #include <SDL2/SDL.h>
+#include <array>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -24,8 +39,31 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+
+// Every operator new of the process, for the allocations per frame. GCC
+// pairs the inlined replacement delete with the library's new and warns of a
+// mismatch that the replacement pair below does not have.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+std::atomic<uint64_t> g_allocations{0};
+
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace
 {
@@ -37,6 +75,13 @@ std::map<std::string, double>& FrameTimes()
 {
     static std::map<std::string, double> times;
     return times;
+}
+
+// Heap allocations per frame of each benchmark's last run.
+std::map<std::string, double>& FrameAllocations()
+{
+    static std::map<std::string, double> counts;
+    return counts;
 }
 
 // The least a context can add to a frame: one render pass that clears the
@@ -147,6 +192,7 @@ void TimeFrames(benchmark::State& state, hv::Renderer& renderer, const std::stri
     }
     double total = 0.0;
     int64_t frames = 0;
+    const uint64_t allocationsBefore = g_allocations.load();
     for (auto _ : state)
     {
         SDL_PumpEvents();
@@ -159,7 +205,11 @@ void TimeFrames(benchmark::State& state, hv::Renderer& renderer, const std::stri
         ++frames;
     }
     if (frames > 0)
+    {
         FrameTimes()[name] = total * 1000.0 / double(frames);
+        FrameAllocations()[name] = double(g_allocations.load() - allocationsBefore) / double(frames);
+        state.counters["allocations/frame"] = FrameAllocations()[name];
+    }
 }
 
 bool HaveDisplay(benchmark::State& state)
@@ -184,6 +234,111 @@ void BM_GameChainFrame(benchmark::State& state)
         session.renderer->AddRenderingContext(new GameRenderingContext(*session.renderer))->Initialise();
         TimeFrames(state, *session.renderer, "game chain");
         session.renderer->GetDevice().Get().waitIdle();
+        AssetRegistry::Shutdown();
+        TextureWrapper::SetDefaultDevice(nullptr);
+    }
+    std::filesystem::current_path(previous);
+}
+
+// The busy frame's entities; made after the context (its particle pool).
+struct GameScene
+{
+    static constexpr int kSpaces = 4;
+    static constexpr int kSpritesPerSpace = 250;
+    static constexpr int kEmitters = 10;
+    static constexpr int kTextBoxes = 40;
+
+    // What the scene holds: any of the three parts, so each one's cost shows.
+    enum Part : int64_t
+    {
+        kSprites = 1,
+        kParticles = 2,
+        kText = 4,
+        kEverything = 7,
+    };
+
+    explicit GameScene(int64_t parts)
+    {
+        for (int s = 0; s < kSpaces && (parts & kSprites); ++s)
+        {
+            X::Space& space = spaces[static_cast<size_t>(s)];
+            for (int i = 0; i < kSpritesPerSpace; ++i)
+            {
+                const X::Entity entity = space.CreateEntity();
+                const float x = float((i * 37 + s * 11) % 640);
+                const float y = float((i * 53 + s * 7) % 360);
+                space.AddComponent<CTransform>(entity, glm::vec2(x, y), glm::vec2(12.0f, 12.0f), float(i % 8) * 0.1f);
+                space.AddComponent<CRender>(entity, SharedMeshes::Quad);
+                CUniformsForward& uniforms = space.AddComponent<CUniformsForward>(entity);
+                uniforms.colour = glm::vec4(1.0f, 1.0f, 1.0f, i % 10 == 0 ? 0.5f : 1.0f);
+            }
+        }
+        for (int e = 0; e < kEmitters && (parts & kParticles); ++e)
+        {
+            X::Space& space = spaces[static_cast<size_t>(e % kSpaces)];
+            const X::Entity entity = space.CreateEntity();
+            space.AddComponent<CTransform>(entity, glm::vec2(64.0f * float(e), 300.0f), glm::vec2(1.0f), 0.5f);
+            space.AddComponent<CTextureRender>(entity, SharedMeshes::ScreenQuad);
+            CParticleEmitter& emitter = CParticleEmitter::Add(
+                space, entity, 1e9f, 100000,
+                [](const int* slots, int count, ParticleData& data, ParticleArchetype&, CParticleEmitter::Info& info)
+                {
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const int slot = slots[i];
+                        data.position[slot] = {info.position.x + float(slot % 64), info.position.y - float(slot / 4),
+                                               0.2f, 0.0f};
+                        data.size[slot] = {2.0f, 2.0f};
+                        data.velocity[static_cast<size_t>(slot)] = {0.0f, -10.0f};
+                    }
+                },
+                [](const int* slots, int count, ParticleData& data, ParticleArchetype&, CParticleEmitter::Info&,
+                   float dt)
+                {
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const int slot = slots[i];
+                        data.position[slot].y += data.velocity[static_cast<size_t>(slot)].y * dt;
+                    }
+                });
+            emitter.Update(1.0f, {}); // full at once: 1,000 particles
+        }
+        for (int t = 0; t < kTextBoxes && (parts & kText); ++t)
+        {
+            X::Space& space = spaces[static_cast<size_t>(t % kSpaces)];
+            const X::Entity entity = space.CreateEntity();
+            space.AddComponent<CTransform>(entity, glm::vec2(80.0f + 160.0f * float(t % 4), 20.0f + 8.0f * float(t)),
+                                           glm::vec2(150.0f, 12.0f), 1.0f);
+            space.AddComponent<CRender>(entity, SharedMeshes::Quad);
+            space.AddComponent<CTextBox>(entity,
+                                         t % 2 ? "Fonts:Vector:SourceCodePro" : "Fonts:Vector:OperationalAmplifier",
+                                         "PLAYER " + std::to_string(t) + "  SCORE 12345", 1);
+        }
+    }
+
+    std::array<X::Space, kSpaces> spaces;
+};
+
+void BM_GameSceneFrame(benchmark::State& state)
+{
+    if (!HaveDisplay(state))
+        return;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::getenv("KORVANE_SOURCE_DIR"));
+    {
+        Session session;
+        TextureWrapper::SetDefaultDevice(&session.renderer->GetDevice());
+        session.renderer->AddRenderingContext(new GameRenderingContext(*session.renderer))->Initialise();
+        {
+            const int64_t parts = state.range(0);
+            GameScene scene(parts);
+            const std::string name = parts == GameScene::kEverything  ? "game scene"
+                                     : parts == GameScene::kSprites   ? "sprites only"
+                                     : parts == GameScene::kParticles ? "particles only"
+                                                                      : "text only";
+            TimeFrames(state, *session.renderer, name);
+            session.renderer->GetDevice().Get().waitIdle();
+        }
         AssetRegistry::Shutdown();
         TextureWrapper::SetDefaultDevice(nullptr);
     }
@@ -245,6 +400,13 @@ void BM_VkcubeFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_GameChainFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameSceneFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(GameScene::kEverything)
+    ->Arg(GameScene::kSprites)
+    ->Arg(GameScene::kParticles)
+    ->Arg(GameScene::kText);
 BENCHMARK(BM_ClearAndPresentFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VkcubeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
@@ -263,10 +425,12 @@ int main(int argc, char** argv)
 
     const std::map<std::string, double>& times = FrameTimes();
     for (const auto& [name, ms] : times)
-        std::printf("%-18s %8.3f ms per frame\n", name.c_str(), ms);
-    if (times.contains("game chain"))
-        for (const char* anchor : {"clear and present", "vkcube"})
-            if (times.contains(anchor))
-                std::printf("game chain / %-17s %6.2f\n", anchor, times.at("game chain") / times.at(anchor));
+        std::printf("%-18s %8.3f ms per frame, %8.1f allocations per frame\n", name.c_str(), ms,
+                    FrameAllocations().contains(name) ? FrameAllocations().at(name) : 0.0);
+    for (const char* chain : {"game chain", "game scene"})
+        if (times.contains(chain))
+            for (const char* anchor : {"clear and present", "vkcube"})
+                if (times.contains(anchor))
+                    std::printf("%s / %-17s %6.2f\n", chain, anchor, times.at(chain) / times.at(anchor));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
+#include "Game/Rendering/CCamera.h"
 #include "Game/Rendering/CParticleEmitter.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CTextBox.h"
@@ -176,6 +177,11 @@ TEST_F(GamePassesTest, ParticlesAreDrawnWhereTheirCallbackPutsThem)
                           },
                           {});
 
+    // Every block's staging arrays start zeroed: no stale lifetime makes a ring look full.
+    for (size_t block = 1; block < ParticleDataPool::kBlocks; ++block)
+        for (size_t slot : {size_t{0}, size_t{999}, ParticleData::kSlots - 1})
+            ASSERT_EQ(ParticleDataPool::instance->Block(block).lifetime[slot], 0.0f) << block << " " << slot;
+
     // 300 a second over one frame of 1/60 s: five particles.
     const Golden::Pixels frame = Capture(1);
     ASSERT_EQ(*placed, 5);
@@ -318,5 +324,23 @@ TEST_F(GamePassesTest, AfterAResizeEveryScenePassDrawsAtTheNewSize)
         for (uint32_t y = 360; y < 390; ++y)
             lit += Is(frame, x, y, {255, 255, 255}, 40) ? 1 : 0;
     EXPECT_GT(lit, 100u) << "the text is missing after the resize";
+}
+TEST_F(GamePassesTest, SpritesAreDrawnThroughTheCameraOfTheirOwnSpace)
+{
+    StartContext();
+    MakeTextures();
+    X::Space zoomed;
+    X::Space plain;
+    const X::Entity camera = zoomed.CreateEntity();
+    ASSERT_TRUE(zoomed.AddComponent<CCamera>(camera).SetZoom(320.0f)); // twice the default scale
+    Sprite(zoomed, {100.0f, 90.0f}, {40.0f, 40.0f}, 0.0f, Colour(kSlate));
+    Sprite(plain, {500.0f, 300.0f}, {40.0f, 40.0f}, 0.0f, Colour(kAmber));
+
+    const Golden::Pixels frame = Capture(1);
+    EXPECT_TRUE(Is(frame, 200, 180, kSlate));
+    EXPECT_TRUE(Is(frame, 235, 180, kSlate)); // 80 pixels wide under the camera
+    EXPECT_TRUE(Is(frame, 100, 90, kInk));
+    EXPECT_TRUE(Is(frame, 500, 300, kAmber)); // the space without a camera: screen units
+    EXPECT_TRUE(Is(frame, 525, 300, kInk));
 }
 } // namespace
