@@ -14,6 +14,9 @@ set(KORVANE_ASSET_DIR ${CMAKE_CURRENT_LIST_DIR}/../Assets)
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/../Tools/ContentBuilder ${CMAKE_BINARY_DIR}/Tools/ContentBuilder)
 
 function(korvane_build_content name)
+  if(NOT DEFINED KORVANE_FONT_DIR OR NOT TARGET KorvaneFonts)
+    message(FATAL_ERROR "korvane_build_content needs the game's fonts: include(KorvaneFonts) first")
+  endif()
   set(palette ${KORVANE_ART_DIR}/Palette.txt)
   # Texts in pictures use the game's own fonts (cmake/KorvaneFonts.cmake).
   set(display_font ${KORVANE_FONT_DIR}/OperationalAmplifier.otf)

@@ -13,7 +13,7 @@ namespace
 constexpr int kScale = 2;
 constexpr int kMargin = 16;
 constexpr int kLabelHeight = 20;
-constexpr float kLabelPixels = 15.0f; // a size the mono font cuts cleanly
+constexpr float kLabelPixels = 13.0f;
 constexpr int kMinimumWidth = 1600;
 // The default palette choice of the first player slot.
 constexpr Image::PaletteSelection kReviewSelection = {0, 11, 2, 5};

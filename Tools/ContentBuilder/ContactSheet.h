@@ -1,6 +1,6 @@
 #pragma once
 // The review picture: every texture made from the sources under the art
-// folder, drawn at twice its size on the game's dark clear colour with its
+// folder, drawn at twice its size on the palette's near-black with its
 // asset name above it. Palette-indexed textures are shown recoloured with
 // the first player slot's palette, as the game would show them.
 

@@ -1,63 +1,78 @@
 #include "TextRaster.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <stdexcept>
 
 namespace Content
 {
-Font::Font(const std::filesystem::path& path)
+Font::Font(const std::filesystem::path& path) : m_path(path)
 {
-    std::ifstream file(path, std::ios::binary);
-    m_data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (m_data.empty() || stbtt_InitFont(&m_info, m_data.data(), stbtt_GetFontOffsetForIndex(m_data.data(), 0)) == 0)
+    if (FT_Init_FreeType(&m_library) != 0)
+        throw std::runtime_error("FreeType could not start");
+    if (FT_New_Face(m_library, path.string().c_str(), 0, &m_face) != 0)
+    {
+        FT_Done_FreeType(m_library);
         throw std::runtime_error(path.string() + ": not a readable font");
+    }
+}
+
+Font::~Font()
+{
+    FT_Done_Face(m_face);
+    FT_Done_FreeType(m_library);
+}
+
+template <class GlyphFn> int Font::Layout(float pixelHeight, const std::string& text, GlyphFn&& glyph) const
+{
+    const FT_UInt pixels = static_cast<FT_UInt>(std::lround(pixelHeight));
+    if (FT_Set_Pixel_Sizes(m_face, 0, pixels) != 0)
+        throw std::runtime_error(m_path.string() + ": no size " + std::to_string(pixels));
+    const bool kerning = FT_HAS_KERNING(m_face);
+    long pen = 0;
+    FT_UInt previous = 0;
+    for (const char c : text)
+    {
+        const FT_UInt index = FT_Get_Char_Index(m_face, static_cast<unsigned char>(c));
+        if (kerning && previous != 0 && index != 0)
+        {
+            FT_Vector delta{};
+            FT_Get_Kerning(m_face, previous, index, FT_KERNING_DEFAULT, &delta);
+            pen += delta.x >> 6;
+        }
+        if (FT_Load_Glyph(m_face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+            throw std::runtime_error(m_path.string() + ": cannot render '" + std::string(1, c) + "'");
+        glyph(static_cast<int>(pen), m_face->glyph);
+        pen += m_face->glyph->advance.x >> 6;
+        previous = index;
+    }
+    return static_cast<int>(pen);
 }
 
 int Font::MeasureWidth(float pixelHeight, const std::string& text) const
 {
-    const stbtt_fontinfo& info = m_info;
-    const float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
-    float width = 0.0f;
-    for (std::size_t k = 0; k < text.size(); ++k)
-    {
-        int advance = 0, bearing = 0;
-        stbtt_GetCodepointHMetrics(&info, static_cast<unsigned char>(text[k]), &advance, &bearing);
-        width += advance * scale;
-        if (k + 1 < text.size())
-            width += scale * stbtt_GetCodepointKernAdvance(&info, static_cast<unsigned char>(text[k]),
-                                                           static_cast<unsigned char>(text[k + 1]));
-    }
-    return static_cast<int>(std::lround(width));
+    return Layout(pixelHeight, text, [](int, FT_GlyphSlot) {});
 }
 
 void Font::Draw(Canvas& canvas, int x, int top, float pixelHeight, Align align, const std::string& text,
                 Rgba colour) const
 {
-    const stbtt_fontinfo& info = m_info;
-    const float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
-    int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-    const int baseline = top + static_cast<int>(std::lround(ascent * scale));
     const int width = MeasureWidth(pixelHeight, text);
-    float pen = static_cast<float>(align == Align::Left ? x : align == Align::Centre ? x - width / 2 : x - width);
-    for (std::size_t k = 0; k < text.size(); ++k)
-    {
-        const int codepoint = static_cast<unsigned char>(text[k]);
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* bitmap = stbtt_GetCodepointBitmapSubpixel(&info, scale, scale, pen - std::floor(pen), 0.0f,
-                                                                 codepoint, &w, &h, &xoff, &yoff);
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i)
-                if (bitmap[j * w + i] >= 128)
-                    canvas.Set(static_cast<int>(std::floor(pen)) + xoff + i, baseline + yoff + j, colour);
-        stbtt_FreeBitmap(bitmap, nullptr);
-        int advance = 0, bearing = 0;
-        stbtt_GetCodepointHMetrics(&info, codepoint, &advance, &bearing);
-        pen += advance * scale;
-        if (k + 1 < text.size())
-            pen += scale * stbtt_GetCodepointKernAdvance(&info, codepoint, static_cast<unsigned char>(text[k + 1]));
-    }
+    const int left = align == Align::Left ? x : align == Align::Centre ? x - width / 2 : x - width;
+    const int baseline = top + static_cast<int>(m_face->size->metrics.ascender >> 6);
+    Layout(pixelHeight, text,
+           [&](int pen, FT_GlyphSlot slot)
+           {
+               const FT_Bitmap& bitmap = slot->bitmap;
+               for (unsigned j = 0; j < bitmap.rows; ++j)
+                   for (unsigned i = 0; i < bitmap.width; ++i)
+                   {
+                       const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(j) * bitmap.pitch;
+                       if ((row[i >> 3] & (0x80 >> (i & 7))) != 0)
+                           canvas.Set(left + pen + slot->bitmap_left + static_cast<int>(i),
+                                      baseline - slot->bitmap_top + static_cast<int>(j), colour);
+                   }
+           });
 }
 } // namespace Content

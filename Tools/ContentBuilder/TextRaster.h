@@ -1,15 +1,16 @@
 #pragma once
 // Text for pictures (the credits, the contact sheet's labels) from the game's
-// own font files. Glyphs are rasterised at the asked pixel height and cut at
-// half coverage, so the letters come out as crisp one-colour pixels like the
-// rest of the art.
+// own font files. Glyphs are hinted to the pixel grid and rendered in one
+// colour, with no smoothing, so letters come out as crisp pixels like the rest
+// of the art at any size.
 
 #include "Canvas.h"
 
 #include <filesystem>
-#include <stb_truetype.h>
 #include <string>
-#include <vector>
+
+struct FT_LibraryRec_;
+struct FT_FaceRec_;
 
 namespace Content
 {
@@ -18,7 +19,7 @@ class Font
   public:
     // Throws std::runtime_error naming the file when it cannot be read as a font.
     explicit Font(const std::filesystem::path& path);
-    // The font info points into the file bytes it holds.
+    ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
@@ -36,7 +37,12 @@ class Font
     int MeasureWidth(float pixelHeight, const std::string& text) const;
 
   private:
-    std::vector<unsigned char> m_data;
-    stbtt_fontinfo m_info{};
+    // Walks the line's glyphs at the size, calling `glyph` with each one's pen
+    // position; returns the line's width.
+    template <class GlyphFn> int Layout(float pixelHeight, const std::string& text, GlyphFn&& glyph) const;
+
+    std::filesystem::path m_path;
+    FT_LibraryRec_* m_library = nullptr;
+    FT_FaceRec_* m_face = nullptr;
 };
 } // namespace Content

@@ -357,7 +357,12 @@ void TextureScript::RunFile(const std::filesystem::path& source, State& state, i
                         const auto key = state.legend.find(text[column]);
                         if (key == state.legend.end())
                             throw LocatedError(where() + "character '" + std::string(1, text[column]) + "' has no key");
-                        op.canvas().Set(x + static_cast<int>(column), y + row, key->second);
+                        const int px = x + static_cast<int>(column), py = y + row;
+                        // A pixel map is drawn pixel by pixel: one that runs off the picture is a mistake.
+                        if (px < 0 || py < 0 || px >= op.canvas().Width() || py >= op.canvas().Height())
+                            throw LocatedError(where() + "the map runs outside the picture at (" + std::to_string(px) +
+                                               ", " + std::to_string(py) + ")");
+                        op.canvas().Set(px, py, key->second);
                     }
                 }
             }

@@ -143,6 +143,8 @@ TEST_F(TextureScriptTest, ErrorsNameTheFileAndLine)
         {"size 2 2\nindexed\nrect 0 0 1 1 white\n", file + ":3: an indexed picture takes only"},
         {"size 2 2\nkey o void\nmap 0 0\no\nox\nend\n", file + ":5: character 'x' has no key"},
         {"size 2 2\nmap 0 0\n", file + ":2: \"map\" without \"end\""},
+        {"size 2 2\nkey o void\norigin 1 0\nmap 0 0\no\noo\nend\n",
+         file + ":6: the map runs outside the picture at (2, 1)"},
         {"size 2 2\nrect 0 0 1\n", file + ":2: expected \"rect <x>"},
         {"size 2 2\nspray 1 1\n", file + ":2: unknown operation \"spray\""},
         {"size 2 2\nbands 0 0 2 2 white void 2\n", file + ":2: bands step the alpha of one colour"},
