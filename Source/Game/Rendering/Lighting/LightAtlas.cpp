@@ -1,0 +1,40 @@
+#include "Game/Rendering/Lighting/LightAtlas.h"
+
+#include <cassert>
+
+namespace Lighting
+{
+glm::ivec2 TileOrigin(int32_t slot)
+{
+    const AtlasSlot s = SlotOf(slot);
+    return {kTileSize * s.column, kTileSize * s.row};
+}
+
+glm::vec2 TileCentre(int32_t slot)
+{
+    return glm::vec2(TileOrigin(slot)) + glm::vec2(kTileSize / 2);
+}
+
+glm::vec4 ChannelMask(int32_t slot)
+{
+    assert(HasSlot(slot));
+    glm::vec4 mask(0.0f);
+    mask[SlotOf(slot).channel] = 1.0f;
+    return mask;
+}
+
+vk::Viewport LightViewport(int32_t slot)
+{
+    const glm::ivec2 origin = TileOrigin(slot);
+    return vk::Viewport(static_cast<float>(origin.x), static_cast<float>(origin.y), static_cast<float>(kTileSize),
+                        static_cast<float>(kTileSize), 0.0f, 0.0f);
+}
+
+vk::Rect2D LightScissor(int32_t slot, float radius)
+{
+    const glm::vec2 centre = TileCentre(slot);
+    const float side = 2.0f * radius;
+    return vk::Rect2D(vk::Offset2D(static_cast<int32_t>(centre.x - radius), static_cast<int32_t>(centre.y - radius)),
+                      vk::Extent2D(static_cast<uint32_t>(side), static_cast<uint32_t>(side)));
+}
+} // namespace Lighting
