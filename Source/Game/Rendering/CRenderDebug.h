@@ -1,9 +1,12 @@
 #pragma once
-// Debug shape drawing. Declared here under its final name so that its component id in
-// Engine/Source/ECS/ComponentTypes.h is fixed from the start; the game rendering code
-// fills in its fields and behaviour. The store takes its size, move and destroy
-// hooks from the type itself, so it must stay movable and destructible.
+// The geometry of a debug shape: a position-only mesh the debug pass draws as
+// one line strip (DebugPipeline.h). Not owned: the mesh must outlive every
+// entity that points at it.
+
+#include "Engine/Source/Renderer/Mesh.h"
+#include "Engine/Source/Renderer/Vertex.h"
 
 struct CRenderDebug
 {
+    hv::Mesh<hv::PosVertex>* mesh = nullptr;
 };

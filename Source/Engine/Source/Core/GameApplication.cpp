@@ -6,6 +6,7 @@
 #include "Engine/Source/Core/Engine.h"
 #include "Engine/Source/Renderer/Window.h"
 #include "Engine/Source/Serialization/NBTReader.h"
+#include "Game/Rendering/GameRenderingContext.h"
 
 #include <SDL2/SDL.h>
 #include <cstdio>
@@ -61,6 +62,8 @@ void Game::Startup(Game& game)
         Engine::Create(kWindowWidth, kWindowHeight, kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED);
     RestoreWindowPlacement(*game.engine->window);
     game.engine->Start();
+    // The renderer owns the context from here and deletes it at shut-down.
+    game.engine->AddRenderingContext(new GameRenderingContext(*game.engine))->Initialise();
     game.engine->window->ToggleVisibility();
 }
 

@@ -5,9 +5,10 @@
 // turn until Update asks to quit (that turn still renders); shut-down saves the
 // window placement and stops the engine.
 //
-// The scene stack holds NoScene after start-up; the game's scenes, its
-// rendering context and its level data join start-up as their subsystems are
-// built.
+// Start-up makes the game's rendering context once the engine has started, so
+// every frame is drawn through its passes. The scene stack holds NoScene after
+// start-up; the game's scenes and its level data join start-up as their
+// subsystems are built.
 
 #include <cstdint>
 

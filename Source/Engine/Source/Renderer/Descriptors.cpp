@@ -5,6 +5,9 @@
 #include "Engine/Source/Renderer/UniformSet.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -151,6 +154,24 @@ void Descriptors::Binding::ClearAllPending()
     }
 }
 
+void Descriptors::Binding::RecordUpload(vk::CommandBuffer commandBuffer, uint32_t image)
+{
+    switch (KindOf(reflection.descriptorType))
+    {
+    case Kind::Buffer:
+        std::get<UniformBuffer>(uniform).Update(commandBuffer, image);
+        break;
+    case Kind::Sampler:
+        (void)std::get<UniformSampler>(uniform);
+        break;
+    case Kind::Images:
+        (void)std::get<UniformImage>(uniform);
+        break;
+    case Kind::None:
+        break;
+    }
+}
+
 // ---- set records ----------------------------------------------------------
 
 void Descriptors::SetDescriptors::ResetSets(size_t imageCount, uint32_t perImage)
@@ -177,7 +198,7 @@ uint32_t Descriptors::SetDescriptors::AcquireIndex()
     if (freeIndices.empty())
     {
         const size_t held = descriptorSets.empty() ? 0 : descriptorSets.front().size();
-        throw std::runtime_error("Descriptor set " + std::to_string(description.setNumber) +
+        throw std::runtime_error("Descriptor set " + std::to_string(description.setNumber) + " of " + ownerName +
                                  " has no free index left (all " + std::to_string(held) +
                                  " descriptor sets per image are held by uniform sets)");
     }
@@ -243,7 +264,27 @@ void Descriptors::PipelineDescriptors::Create(Device& device,
 
 // ---- the registry ---------------------------------------------------------
 
-Descriptors::Descriptors() = default;
+Descriptors::Descriptors()
+{
+    globalSet.ownerName = "the global set";
+}
+
+Descriptors::PipelineDescriptors& Descriptors::GetPipeline(std::type_index type)
+{
+    auto [it, inserted] = pipelines.try_emplace(type);
+    if (inserted)
+        for (SetDescriptors& set : it->second.sets)
+            set.ownerName = PassName(type);
+    return it->second;
+}
+
+std::string PassName(std::type_index type)
+{
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
+}
 
 Descriptors::~Descriptors()
 {

@@ -93,6 +93,9 @@ class Descriptors : public IOwned<Device>
         // Clears every pending bit of every image.
         void ClearAllPending();
         bool IsWritten() const; // has a resource whose descriptors are written
+        // A uniform buffer records the copy of its changed staging memory of
+        // the image; other kinds only check that they hold what their type asks.
+        void RecordUpload(vk::CommandBuffer commandBuffer, uint32_t image);
 
         ReflectedBinding reflection;
         Uniform uniform; // by descriptor type: 6 buffer, 0 sampler, 1 or 2 images
@@ -115,7 +118,7 @@ class Descriptors : public IOwned<Device>
         void ResetSets(size_t imageCount, uint32_t perImage);
 
         // Removes and returns the index at the back of the free list. Throws
-        // std::runtime_error when every index is held.
+        // std::runtime_error naming the set's owner when every index is held.
         uint32_t AcquireIndex();
         void ReleaseIndex(uint32_t index) { freeIndices.push_back(index); }
 
@@ -131,6 +134,7 @@ class Descriptors : public IOwned<Device>
         SetLayoutInfo description;
         std::vector<std::vector<vk::DescriptorSet>> descriptorSets; // [image][index]
         std::deque<uint32_t> freeIndices;
+        std::string ownerName = "a pass"; // the pass class, for error messages
     };
 
     class PipelineDescriptors : public IOwned<Device>
@@ -155,7 +159,7 @@ class Descriptors : public IOwned<Device>
 
     // Set N of pass type T's record, made when missing.
     template <typename T> SetDescriptors& GetSet(int setNumber) { return GetPipeline(typeid(T)).sets.at(setNumber); }
-    PipelineDescriptors& GetPipeline(std::type_index type) { return pipelines[type]; }
+    PipelineDescriptors& GetPipeline(std::type_index type);
 
     // Merges the passes' set-0 declarations into the global layout, allocates
     // the global set and makes the global uniform set over bindings 0, 1, 2.
@@ -174,6 +178,9 @@ class Descriptors : public IOwned<Device>
     SetDescriptors globalSet;
     bool dirty = false;
 };
+
+// The readable name of a pass class ("OutputPipeline"), for error messages.
+std::string PassName(std::type_index type);
 
 // One pass's four set descriptions and vertex attributes as its shaders declare them.
 struct ReflectedPipeline

@@ -166,11 +166,15 @@ void Renderer::CreateSwapchain()
     const uint32_t familyList[] = {families.graphicsFamily.value(), families.presentFamily.value()};
     const bool shared = familyList[0] != familyList[1];
 
-    vk::SwapchainCreateInfoKHR info(
-        {}, surface, imageCount, format.format, format.colorSpace, extent, 1, vk::ImageUsageFlagBits::eColorAttachment,
-        shared ? vk::SharingMode::eConcurrent : vk::SharingMode::eExclusive, shared ? 2u : 0u,
-        shared ? familyList : nullptr, capabilities.currentTransform, vk::CompositeAlphaFlagBitsKHR::eOpaque,
-        vk::PresentModeKHR::eFifo, VK_TRUE, m_previousSwapchain ? m_previousSwapchain->Get() : vk::SwapchainKHR());
+    // Copying out of a presented image is what frame captures and screenshots
+    // need; it costs nothing where the surface allows it.
+    const vk::ImageUsageFlags usage = vk::ImageUsageFlagBits::eColorAttachment |
+                                      (capabilities.supportedUsageFlags & vk::ImageUsageFlagBits::eTransferSrc);
+    vk::SwapchainCreateInfoKHR info({}, surface, imageCount, format.format, format.colorSpace, extent, 1, usage,
+                                    shared ? vk::SharingMode::eConcurrent : vk::SharingMode::eExclusive,
+                                    shared ? 2u : 0u, shared ? familyList : nullptr, capabilities.currentTransform,
+                                    vk::CompositeAlphaFlagBitsKHR::eOpaque, vk::PresentModeKHR::eFifo, VK_TRUE,
+                                    m_previousSwapchain ? m_previousSwapchain->Get() : vk::SwapchainKHR());
 
     // The swapchain being replaced stays alive (as the old swapchain of the
     // create call) through the previous reference until its successor exists.
@@ -180,6 +184,7 @@ void Renderer::CreateSwapchain()
     m_swapchain->Get() = m_device.createSwapchainKHR(info);
     m_swapchain->format = format.format;
     m_swapchain->extent = extent;
+    m_swapchain->usage = usage;
     m_swapchain->images = m_device.getSwapchainImagesKHR(m_swapchain->Get());
     m_swapchain->CreateImageViews();
     m_previousSwapchain = m_swapchain;
@@ -321,10 +326,10 @@ void Renderer::RecordFrameCommands(vk::CommandBuffer commandBuffer)
     {
         // Nobody draws into the image this frame, so nobody moves it into the
         // layout presenting needs; do it here, contents left as they are.
-        const vk::ImageMemoryBarrier toPresent(
-            {}, {}, vk::ImageLayout::eUndefined, vk::ImageLayout::ePresentSrcKHR, VK_QUEUE_FAMILY_IGNORED,
-            VK_QUEUE_FAMILY_IGNORED, m_swapchain->images[m_imageIndex],
-            vk::ImageSubresourceRange(vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1));
+        const vk::ImageMemoryBarrier toPresent({}, {}, vk::ImageLayout::eUndefined, vk::ImageLayout::ePresentSrcKHR,
+                                               VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED,
+                                               m_swapchain->images[m_imageIndex],
+                                               vk::ImageSubresourceRange(vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1));
         commandBuffer.pipelineBarrier(kAcquireWaitStage, vk::PipelineStageFlagBits::eBottomOfPipe, {}, {}, {},
                                       toPresent);
     }

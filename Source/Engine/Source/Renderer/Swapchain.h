@@ -40,5 +40,6 @@ class Swapchain : public DeviceHandle<vk::SwapchainKHR>
     std::vector<ImageView> imageViews;
     vk::Format format = vk::Format::eUndefined;
     vk::Extent2D extent;
+    vk::ImageUsageFlags usage; // what the images were made for
 };
 } // namespace hv

@@ -1,0 +1,275 @@
+#include "Game/Rendering/GameRenderingContext.h"
+
+#include "Engine/Source/Assets/AssetRegistry.h"
+#include "Engine/Source/Assets/TextureAsset.h"
+#include "Engine/Source/ECS/Query.h"
+#include "Engine/Source/Renderer/CommandLabel.h"
+#include "Engine/Source/Renderer/CommandPool.h"
+#include "Engine/Source/Renderer/Descriptors.h"
+#include "Engine/Source/Renderer/Renderer.h"
+#include "Engine/Source/Renderer/UniformSet.h"
+#include "Game/Rendering/CCamera.h"
+#include "Game/Rendering/DebugPipeline.h"
+#include "Game/Rendering/OutputPipeline.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+vk::SamplerCreateInfo TargetSamplerInfo()
+{
+    return vk::SamplerCreateInfo({}, vk::Filter::eNearest, vk::Filter::eNearest, vk::SamplerMipmapMode::eLinear,
+                                 vk::SamplerAddressMode::eClampToEdge, vk::SamplerAddressMode::eClampToEdge,
+                                 vk::SamplerAddressMode::eClampToEdge, 0.0f, VK_FALSE, 1.0f, VK_FALSE,
+                                 vk::CompareOp::eNever, 0.0f, 1.0f, vk::BorderColor::eFloatOpaqueWhite, VK_FALSE);
+}
+
+vk::ImageCreateInfo TargetImageInfo(vk::Format format, vk::Extent2D extent, vk::ImageUsageFlags usage)
+{
+    return vk::ImageCreateInfo({}, vk::ImageType::e2D, format, vk::Extent3D(extent.width, extent.height, 1), 1, 1,
+                               vk::SampleCountFlagBits::e1, vk::ImageTiling::eOptimal, usage,
+                               vk::SharingMode::eExclusive, {}, vk::ImageLayout::eUndefined);
+}
+
+// The passes that render into the scene colour attachment.
+bool DrawsSceneColour(PassSlot slot)
+{
+    switch (slot)
+    {
+    case PassSlot::Object:
+    case PassSlot::Particles:
+    case PassSlot::LightCompositing:
+    case PassSlot::Translucent:
+    case PassSlot::ChromaticAberration:
+    case PassSlot::Text:
+    case PassSlot::Debug:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr uint32_t kProjectionBytes = sizeof(glm::mat4);
+} // namespace
+
+GameRenderingContext::GameRenderingContext(hv::Renderer& renderer) : hv::IRenderingContext(&renderer)
+{
+    Link(&renderer.GetDevice());
+}
+
+GameRenderingContext::~GameRenderingContext()
+{
+    Teardown();
+}
+
+void GameRenderingContext::AddGamePasses(GameRenderingContext& context)
+{
+    // One line per slot; see the top of GameRenderingContext.h.
+    // Slot 1, Object:
+    // Slot 2, Particles:
+    // Slot 3, Light:
+    // Slot 4, ShadowGeometry:
+    // Slot 5, LightCompositing:
+    // Slot 6, Translucent:
+    // Slots 7 to 9, the post effects (their controller registers them):
+    // Slot 10, Text:
+    // Slot 11, Debug:
+    context.AddPass<DebugPipeline>(PassSlot::Debug);
+    // Slot 12, Output:
+    context.AddPass<OutputPipeline>(PassSlot::Output);
+}
+
+void GameRenderingContext::InsertPass(PassEntry entry)
+{
+    const auto after = std::upper_bound(passes.begin(), passes.end(), entry.slot,
+                                        [](PassSlot slot, const PassEntry& other) { return slot < other.slot; });
+    passes.insert(after, std::move(entry));
+}
+
+bool GameRenderingContext::SceneColourDrawnBefore(PassSlot slot) const
+{
+    return std::any_of(passes.begin(), passes.end(),
+                       [&](const PassEntry& entry) { return entry.slot < slot && DrawsSceneColour(entry.slot); });
+}
+
+glm::mat4 GameRenderingContext::ScreenProjection()
+{
+    return glm::orthoRH_ZO(0.0f, 640.0f, 360.0f, 0.0f, -2.5f, 5.0f);
+}
+
+void GameRenderingContext::Initialise()
+{
+    Initialise(&GameRenderingContext::AddGamePasses);
+}
+
+void GameRenderingContext::Initialise(const std::function<void(GameRenderingContext&)>& addPasses)
+{
+    CreateAttachments();
+    CreateLightAtlas();
+    CreatePasses(addPasses);
+    pendingProjection = ScreenProjection();
+}
+
+void GameRenderingContext::CreateAttachments()
+{
+    hv::Device& device = m_renderer->GetDevice();
+    for (hv::FrameBufferAttachment& target : renderTargets)
+        target.Destroy();
+
+    const hv::Swapchain& swapchain = *m_renderer->GetSwapchain();
+    const vk::ImageUsageFlags colourUsage = vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eSampled;
+    const vk::Format depthFormat = m_renderer->FindDepthFormat();
+    const auto createColour = [&](Target target)
+    {
+        renderTargets[target].Create(swapchain.format, vk::ImageAspectFlagBits::eColor,
+                                     TargetImageInfo(swapchain.format, swapchain.extent, colourUsage),
+                                     TargetSamplerInfo(), device);
+    };
+    createColour(SceneColour);
+    renderTargets[SceneDepth].Create(
+        depthFormat, vk::ImageAspectFlagBits::eDepth,
+        TargetImageInfo(depthFormat, swapchain.extent,
+                        vk::ImageUsageFlagBits::eDepthStencilAttachment | vk::ImageUsageFlagBits::eSampled),
+        TargetSamplerInfo(), device);
+    createColour(ColorSwap);
+
+    // The first post effect of a frame expects the ColorSwap buffer readable.
+    hv::RunSingleTimeCommands(
+        m_renderer->GetCommandPool(),
+        [&](vk::CommandBuffer cmd)
+        {
+            hv::BeginCommandLabel(cmd, "Game ColorSwap buffer layout transition", {0.961f, 0.957f, 0.059f, 1.0f});
+            renderTargets[ColorSwap].image.RecordUndefinedToShaderRead(cmd);
+            hv::EndCommandLabel(cmd);
+        });
+    createColour(FourthColour);
+}
+
+void GameRenderingContext::CreateLightAtlas()
+{
+    const vk::SamplerCreateInfo sampler({}, vk::Filter::eNearest, vk::Filter::eNearest, vk::SamplerMipmapMode::eNearest,
+                                        vk::SamplerAddressMode::eClampToEdge, vk::SamplerAddressMode::eClampToEdge,
+                                        vk::SamplerAddressMode::eClampToEdge, 0.0f, VK_FALSE, 0.0f, VK_FALSE,
+                                        vk::CompareOp::eNever, 0.0f, 0.0f, vk::BorderColor::eFloatOpaqueBlack,
+                                        VK_FALSE);
+    lightAtlas.Create(vk::Format::eR8G8B8A8Unorm, vk::ImageAspectFlagBits::eColor,
+                      TargetImageInfo(vk::Format::eR8G8B8A8Unorm, {kLightAtlasSize, kLightAtlasSize},
+                                      vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eSampled),
+                      sampler, m_renderer->GetDevice());
+}
+
+void GameRenderingContext::CreatePasses(const std::function<void(GameRenderingContext&)>& addPasses)
+{
+    addPasses(*this);
+    hv::Device& device = m_renderer->GetDevice();
+    for (PassEntry& entry : passes)
+        entry.pass->Initialise(device);
+    BuildGlobalSet();
+    for (PassEntry& entry : passes)
+        entry.pass->CreatePipeline();
+}
+
+void GameRenderingContext::BuildGlobalSet()
+{
+    hv::Device& device = m_renderer->GetDevice();
+    hv::Descriptors& descriptors = device.GetDescriptors();
+    descriptors.BuildGlobalSet();
+
+    auto projection = descriptors.globalSet.bindings.find(0);
+    if (projection == descriptors.globalSet.bindings.end() ||
+        projection->second.reflection.descriptorType != VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER ||
+        projection->second.reflection.blockSize < kProjectionBytes)
+        throw std::runtime_error("The global set's binding 0 must be a uniform block of at least " +
+                                 std::to_string(kProjectionBytes) + " bytes (the screen projection); " +
+                                 (projection == descriptors.globalSet.bindings.end()
+                                      ? std::string("no pass's shaders declare it")
+                                      : "the shaders declare \"" + projection->second.name +
+                                            "\" there, of descriptor type " +
+                                            std::to_string(projection->second.reflection.descriptorType) + " and " +
+                                            std::to_string(projection->second.reflection.blockSize) + " bytes"));
+
+    // Texture slot 0 is the missing texture, and every unused slot shows it;
+    // it must take the slot before any descriptor of the array is written.
+    if (descriptors.globalSet.bindings.contains(2))
+        m_missingTexture = AssetRegistry::GetAsset<TextureAsset>(TextureAsset::kMissingTextureName).lock();
+    descriptors.globalSet.WriteAll(device);
+}
+
+void GameRenderingContext::Resize()
+{
+    CreateAttachments();
+    for (PassEntry& entry : passes)
+        entry.pass->Rebuild();
+}
+
+void GameRenderingContext::UpdateCameraShakes(float dt)
+{
+    X::Internal::Query<CCamera>::ForEach([dt](X::Entity, CCamera& camera) { camera.StepShake(dt); });
+}
+
+void GameRenderingContext::Update(float dt)
+{
+    UpdateCameraShakes(dt);
+    for (PassEntry& entry : passes)
+        entry.pass->Update(dt);
+}
+
+void GameRenderingContext::UpdateGlobalUniforms(hv::UniformSet<hv::Descriptors, 0>& globalSet)
+{
+    currentProjection = pendingProjection;
+    globalSet.WriteBuffer(0, &currentProjection, sizeof(currentProjection));
+}
+
+std::vector<vk::SubmitInfo> GameRenderingContext::ChainSubmissions(const vk::Semaphore& start,
+                                                                   const vk::Semaphore& finish,
+                                                                   const vk::PipelineStageFlags& waitStage,
+                                                                   std::span<const PassSubmission> passes)
+{
+    std::vector<vk::SubmitInfo> chain;
+    if (passes.empty())
+    {
+        chain.emplace_back(1, &start, &waitStage, 0, nullptr, 1, &finish);
+        return chain;
+    }
+    chain.reserve(passes.size());
+    for (size_t i = 0; i < passes.size(); ++i)
+    {
+        const vk::Semaphore* wait = i == 0 ? &start : passes[i - 1].signal;
+        const vk::Semaphore* signal = i + 1 == passes.size() ? &finish : passes[i].signal;
+        const vk::CommandBuffer* commands = passes[i].commandBuffer;
+        chain.emplace_back(1, wait, &waitStage, commands ? 1u : 0u, commands, 1, signal);
+    }
+    return chain;
+}
+
+std::vector<vk::SubmitInfo> GameRenderingContext::Record()
+{
+    const int32_t frame = m_renderer->GetFrameIndex();
+    for (PassEntry& entry : passes)
+        entry.pass->UpdateUniforms();
+    m_submissions.clear();
+    for (PassEntry& entry : passes)
+        m_submissions.push_back({&entry.pass->semaphores[frame].Get(), entry.pass->Record()});
+    return ChainSubmissions(frameStartSemaphores[frame].Get(), frameEndSemaphores[frame].Get(), waitStage,
+                            m_submissions);
+}
+
+void GameRenderingContext::Teardown()
+{
+    if (m_renderer == nullptr)
+        return;
+    if (m_renderer->IsInitialised())
+        m_renderer->GetDevice().Get().waitIdle();
+    // Later passes may use earlier ones (the translucent pass records through
+    // the object pass), so they go last to first.
+    while (!passes.empty())
+        passes.pop_back();
+    m_missingTexture.reset();
+    lightAtlas.Destroy();
+    for (hv::FrameBufferAttachment& target : renderTargets)
+        target.Destroy();
+    m_renderer = nullptr;
+}
