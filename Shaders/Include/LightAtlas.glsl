@@ -13,12 +13,13 @@ vec2 AtlasTileCentre(int slot)
     return vec2(float(tile % 16), float(tile / 16)) * KORVANE_ATLAS_TILE + vec2(KORVANE_ATLAS_TILE * 0.5);
 }
 
-// The light's intensity at a distance from its centre, in steps of a quarter,
-// so that lights fall off in the same flat bands as the pixel art around them.
+// The light's intensity at a distance from its centre: four rings of equal
+// width and flat value, so that lights fall off in the same flat bands as the
+// pixel art around them, from 1 at the centre to 0.16 in the outer ring.
 float LightFalloff(float distanceOverRadius)
 {
-    const float linear = clamp(1.0 - distanceOverRadius, 0.0, 1.0);
-    return ceil(linear * linear * 4.0) * 0.25;
+    const float ring = ceil(clamp(1.0 - distanceOverRadius, 0.0, 1.0) * 4.0) * 0.25;
+    return ring * (0.4 + 0.6 * ring);
 }
 
 #endif

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
-namespace
-{
-float ClampRadius(float r)
+float CLight::ClampRadius(float r)
 {
     // NaN is neither below nor above the range: it becomes an empty light.
     if (!(r >= 0.0f))
         return 0.0f;
-    return std::min(r, CLight::kMaxRadius);
+    return std::min(r, kMaxRadius);
 }
-} // namespace
 
 CLight::CLight(glm::vec4 colour, float radius, int flag)
     : colour(colour), radius(ClampRadius(radius)), atlasIndex(0), castsShadows(flag == 1)

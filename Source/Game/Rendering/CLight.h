@@ -23,6 +23,8 @@ struct CLight
     CLight(glm::vec4 colour, float radius, int flag = 0);
 
     void SetRadius(float r);
+    // r within 0 to kMaxRadius; not a number gives 0.
+    static float ClampRadius(float r);
     float GetRadius() const { return radius; }
 
     glm::vec4 colour{1.0f};

@@ -10,6 +10,9 @@
 #include "Engine/Source/Renderer/UniformSet.h"
 #include "Game/Rendering/CCamera.h"
 #include "Game/Rendering/DebugPipeline.h"
+#include "Game/Rendering/Lighting/CompositePipeline.h"
+#include "Game/Rendering/Lighting/LightPipeline.h"
+#include "Game/Rendering/Lighting/ShadowPipeline.h"
 #include "Game/Rendering/OutputPipeline.h"
 
 #include <algorithm>
@@ -71,8 +74,11 @@ void GameRenderingContext::AddGamePasses(GameRenderingContext& context)
     // Slot 1, Object:
     // Slot 2, Particles:
     // Slot 3, Light:
+    context.AddPass<Lighting::LightPipeline>(PassSlot::Light);
     // Slot 4, ShadowGeometry:
+    context.AddPass<Lighting::ShadowPipeline>(PassSlot::ShadowGeometry);
     // Slot 5, LightCompositing:
+    context.AddPass<Lighting::CompositePipeline>(PassSlot::LightCompositing);
     // Slot 6, Translucent:
     // Slots 7 to 9, the post effects (their controller registers them):
     // Slot 10, Text:

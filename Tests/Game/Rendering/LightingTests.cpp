@@ -175,3 +175,18 @@ TEST(PushConstants, BytePacking)
     EXPECT_EQ(FloatsOf(light, 0, 2), (std::vector<float>{256.0f, 256.0f}));
 }
 } // namespace
+
+namespace
+{
+TEST(LightAtlas, UsedTilesAreTheRowsTheSlotsFill)
+{
+    using Rects = std::vector<vk::Rect2D>;
+    EXPECT_TRUE(Lighting::UsedTileRects(0).empty());
+    EXPECT_EQ(Lighting::UsedTileRects(1), (Rects{{{0, 0}, {256, 256}}}));
+    EXPECT_EQ(Lighting::UsedTileRects(5), (Rects{{{0, 0}, {512, 256}}}));
+    EXPECT_EQ(Lighting::UsedTileRects(64), (Rects{{{0, 0}, {4096, 256}}}));
+    EXPECT_EQ(Lighting::UsedTileRects(65), (Rects{{{0, 0}, {4096, 256}}, {{0, 256}, {256, 256}}}));
+    // Past the atlas's 1,024 slots nothing more is cleared: no row outside the image.
+    EXPECT_EQ(Lighting::UsedTileRects(5000), (Rects{{{0, 0}, {4096, 4096}}}));
+}
+} // namespace

@@ -1,5 +1,8 @@
 #include "Game/Rendering/Lighting/LightAtlas.h"
 
+#include "Game/Rendering/CLight.h"
+
+#include <algorithm>
 #include <cassert>
 
 namespace Lighting
@@ -32,9 +35,25 @@ vk::Viewport LightViewport(int32_t slot)
 
 vk::Rect2D LightScissor(int32_t slot, float radius)
 {
+    // The radius field can be written directly; the square stays in its tile all the same.
+    radius = CLight::ClampRadius(radius);
     const glm::vec2 centre = TileCentre(slot);
     const float side = 2.0f * radius;
     return vk::Rect2D(vk::Offset2D(static_cast<int32_t>(centre.x - radius), static_cast<int32_t>(centre.y - radius)),
                       vk::Extent2D(static_cast<uint32_t>(side), static_cast<uint32_t>(side)));
+}
+
+std::vector<vk::Rect2D> UsedTileRects(uint64_t lights)
+{
+    const uint64_t slots = std::min<uint64_t>(lights, kMaxLights);
+    const auto tiles = static_cast<int32_t>((slots + kChannels - 1) / kChannels);
+    const int32_t fullRows = tiles / kTilesPerRow;
+    const int32_t begun = tiles % kTilesPerRow;
+    std::vector<vk::Rect2D> rects;
+    if (fullRows > 0)
+        rects.emplace_back(vk::Offset2D(0, 0), vk::Extent2D(kAtlasSize, kTileSize * fullRows));
+    if (begun > 0)
+        rects.emplace_back(vk::Offset2D(0, kTileSize * fullRows), vk::Extent2D(kTileSize * begun, kTileSize));
+    return rects;
 }
 } // namespace Lighting

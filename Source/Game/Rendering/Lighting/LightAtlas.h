@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <vector>
 #include <vulkan/vulkan.hpp>
 
 namespace Lighting
@@ -64,6 +65,12 @@ vk::Viewport LightViewport(int32_t slot);
 // The square of side 2 x radius centred on the tile centre, computed in
 // floating point and truncated. Radius 128 gives the whole tile; 0 an empty one.
 vk::Rect2D LightScissor(int32_t slot, float radius);
+
+// The tiles that `lights` lights fill, from slot 0 on, as at most two
+// rectangles: the full tile rows, then the row begun. Clearing these alone
+// leaves every texel a light of the frame can read as clearing the whole atlas
+// would (lights past kMaxLights get no tile).
+std::vector<vk::Rect2D> UsedTileRects(uint64_t lights);
 
 // Push constants of the light pass: the vertex block lies at offset 16.
 struct LightVertexPush
