@@ -14,6 +14,7 @@
 #include "Game/Rendering/Lighting/LightPipeline.h"
 #include "Game/Rendering/Lighting/ShadowPipeline.h"
 #include "Game/Rendering/OutputPipeline.h"
+#include "Game/Rendering/PostFX/PostFXController.h"
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
@@ -81,6 +82,7 @@ void GameRenderingContext::AddGamePasses(GameRenderingContext& context)
     context.AddPass<Lighting::CompositePipeline>(PassSlot::LightCompositing);
     // Slot 6, Translucent:
     // Slots 7 to 9, the post effects (their controller registers them):
+    PostFXController::RegisterPasses(context);
     // Slot 10, Text:
     // Slot 11, Debug:
     context.AddPass<DebugPipeline>(PassSlot::Debug);
@@ -254,6 +256,8 @@ std::vector<vk::SubmitInfo> GameRenderingContext::ChainSubmissions(const vk::Sem
 std::vector<vk::SubmitInfo> GameRenderingContext::Record()
 {
     const int32_t frame = m_renderer->GetFrameIndex();
+    if (PostFXController::instance != nullptr && PostFXController::instance->context == this)
+        PostFXController::instance->BindSourceImages();
     for (PassEntry& entry : passes)
         entry.pass->UpdateUniforms();
     m_submissions.clear();
@@ -273,6 +277,7 @@ void GameRenderingContext::Teardown()
     // the object pass), so they go last to first.
     while (!passes.empty())
         passes.pop_back();
+    PostFXController::Release(*this);
     m_missingTexture.reset();
     lightAtlas.Destroy();
     for (hv::FrameBufferAttachment& target : renderTargets)
