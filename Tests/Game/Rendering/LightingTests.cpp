@@ -103,6 +103,9 @@ TEST(LightAtlas, ScissorStaysInsideTheTile)
     EXPECT_EQ(empty.offset, vk::Offset2D(128, 128));
     // Truncation of the fractional radius, as the pass converts it.
     EXPECT_EQ(LightScissor(64, 10.5f), vk::Rect2D({117, 373}, {21, 21}));
+    // A radius written straight into the field is clamped too.
+    EXPECT_EQ(LightScissor(0, 400.0f), vk::Rect2D({0, 0}, {256, 256}));
+    EXPECT_EQ(LightScissor(0, -5.0f), vk::Rect2D({128, 128}, {0, 0}));
     // The constructor's clamp keeps a huge light inside its tile.
     EXPECT_EQ(LightScissor(0, CLight(glm::vec4(1.0f), 400.0f, 1).radius), vk::Rect2D({0, 0}, {256, 256}));
 }

@@ -2,8 +2,11 @@
 // the aberration pulse, the shockwave slots and the pixel-explosion record.
 
 #include "Game/Rendering/Lighting/BackdropDepthMap.h"
+#include "Game/Rendering/PostFX/ChromaticAberration.h"
 #include "Game/Rendering/PostFX/EffectRecords.h"
+#include "Game/Rendering/PostFX/PixelExplosion.h"
 #include "Game/Rendering/PostFX/ScreenSpaceCameraTransform.h"
+#include "Game/Rendering/PostFX/Shockwave.h"
 
 #include <cmath>
 #include <cstring>
@@ -41,21 +44,21 @@ TEST(ScreenSpaceCameraTransform, ScaleAboutTheWorldOriginScalesAboutTheBottomLef
     ExpectNear(m * glm::vec4(0.25f, 0.75f, 0.0f, 1.0f), {0.5f, 0.5f, 0.0f, 1.0f}, "quarter");
 }
 
-// The pulse as the effect's Update runs it: amount from the time left before
-// the step, then the step.
+// The values of a pulse started at frame 0, one Update per frame, paused
+// during [pausedFrom, pausedTo).
 std::vector<float> Pulse(float duration, float strength, int frames, int pausedFrom = -1, int pausedTo = -1)
 {
-    float remaining = duration;
-    float value = 0.0f;
+    ChromaticAberration effect;
+    effect.duration = duration;
+    effect.strength = strength;
+    effect.remaining = duration;
     std::vector<float> values;
     for (int frame = 0; frame < frames; ++frame)
     {
-        if (frame < pausedFrom || frame >= pausedTo)
-        {
-            value = AberrationAmount(remaining, duration, strength);
-            remaining = CountDown(remaining, kFrame);
-        }
-        values.push_back(value);
+        effect.paused = frame >= pausedFrom && frame < pausedTo;
+        effect.Update(kFrame);
+        values.push_back(effect.UniformRecord().value);
+        EXPECT_GE(effect.remaining, 0.0f);
     }
     return values;
 }
@@ -80,11 +83,15 @@ TEST(ChromaticAberration, PauseFreezesTheValueAndRestartReplaces)
     EXPECT_NEAR(values[7], 1.2f, 1e-4f);
 
     // A second start mid-run replaces duration, strength and time left.
-    float remaining = 0.25f;
-    AberrationAmount(remaining, 0.25f, 1.5f);
-    remaining = CountDown(remaining, kFrame);
-    remaining = 0.5f;
-    EXPECT_FLOAT_EQ(AberrationAmount(remaining, 0.5f, 1.0f), 1.0f);
+    ChromaticAberration effect;
+    effect.duration = effect.remaining = 0.25f;
+    effect.strength = 1.5f;
+    effect.Update(kFrame);
+    effect.Update(kFrame);
+    effect.duration = effect.remaining = 0.5f;
+    effect.strength = 1.0f;
+    effect.Update(kFrame);
+    EXPECT_FLOAT_EQ(effect.value, 1.0f);
 }
 
 TEST(ChromaticAberration, AStepLargerThanWhatRemainsEndsTheRun)
@@ -98,10 +105,25 @@ TEST(ChromaticAberration, ANonPositiveDurationDoesNothing)
 {
     for (const float duration : {0.0f, -0.25f, std::numeric_limits<float>::quiet_NaN()})
     {
-        const float value = AberrationAmount(0.25f, duration, 1.5f);
-        EXPECT_EQ(value, 0.0f) << "duration " << duration;
+        ChromaticAberration effect;
+        effect.duration = duration;
+        effect.strength = 1.5f;
+        effect.remaining = 0.25f;
+        effect.Update(kFrame);
+        EXPECT_EQ(effect.value, 0.0f) << "duration " << duration;
+        EXPECT_TRUE(std::isfinite(effect.value));
     }
     EXPECT_EQ(AberrationAmount(0.0f, 0.0f, 1.5f), 0.0f);
+}
+
+TEST(ChromaticAberration, IdleIsZero)
+{
+    ChromaticAberration effect;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        effect.Update(kFrame);
+        EXPECT_EQ(effect.value, 0.0f);
+    }
 }
 
 TEST(Shockwave, PositionMapping)
@@ -140,6 +162,34 @@ TEST(Shockwave, RespawnRestartsTheSlot)
     ExpectNear(record.positions[0], {1, 0, 0, 1}, "restarted");
 }
 
+TEST(Shockwave, EffectFollowsItsCameraAndPauses)
+{
+    Shockwave effect;
+    EXPECT_EQ(effect.UniformRecord().transform, glm::mat4(0.0f)) << "before the first update";
+    effect.Update(kFrame);
+    EXPECT_EQ(effect.UniformRecord().transform, glm::mat4(1.0f));
+
+    ASSERT_TRUE(effect.SpawnAt(1, 2.5f, {320, 180}));
+    EXPECT_EQ(effect.remaining, 2.5f);
+    effect.paused = true;
+    effect.SetCameraMatrix(glm::scale(glm::mat4(1.0f), glm::vec3(2.0f, 2.0f, 1.0f)));
+    effect.Update(1.0f);
+    EXPECT_EQ(effect.record.elapsed[1], 0.0f) << "paused: slots stand still";
+    EXPECT_EQ(effect.remaining, 2.5f);
+    EXPECT_NE(effect.record.transform, glm::mat4(1.0f)) << "paused: the transform still follows the camera";
+    effect.paused = false;
+    effect.Update(1.0f);
+    EXPECT_EQ(effect.record.elapsed[1], 1.0f);
+    EXPECT_EQ(effect.remaining, 1.5f);
+
+    // Players on devices 4 and 5: no slot, nothing changes.
+    const ShockwaveRecord before = effect.record;
+    EXPECT_FALSE(effect.SpawnAt(4, 5.0f, {0, 0}));
+    EXPECT_FALSE(effect.SpawnAt(5, 5.0f, {0, 0}));
+    EXPECT_EQ(std::memcmp(&before, &effect.record, sizeof(before)), 0);
+    EXPECT_EQ(effect.remaining, 1.5f);
+}
+
 TEST(Shockwave, SlotsOutsideZeroToThreeWriteNothing)
 {
     ShockwaveRecord record;
@@ -171,6 +221,19 @@ TEST(PixelExplosion, RecordLayoutAndReservedZeros)
     const PixelExplosionRecord record;
     EXPECT_EQ(record.reserved0, glm::vec4(0.0f));
     EXPECT_EQ(record.reserved2, 0u);
+}
+
+TEST(PixelExplosion, ClockRunsExceptWhilePaused)
+{
+    PixelExplosion effect;
+    effect.Update(0.5f);
+    effect.paused = true;
+    effect.Update(0.5f);
+    effect.paused = false;
+    effect.Update(0.25f);
+    EXPECT_FLOAT_EQ(effect.UniformRecord().elapsed, 0.75f);
+    EXPECT_EQ(effect.UniformRecord().transform, glm::mat4(1.0f));
+    EXPECT_EQ(effect.remaining, 0.0f);
 }
 
 TEST(BackdropDepthMap, ZeroUntilABackdropAndForAMissingDepthMap)
