@@ -2,6 +2,7 @@
 // source image (set 1, binding 0) texel for texel, clamped to the edge.
 #ifndef KORVANE_POSTFX_GLSL
 #define KORVANE_POSTFX_GLSL
+#include "GlobalSet.glsl"
 
 layout(set = 1, binding = 0) uniform sampler2D u_source;
 

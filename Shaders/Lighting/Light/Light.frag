@@ -2,6 +2,7 @@
 // The light's shape, written into the slot's channel only: the atlas is added
 // to (ONE + ONE), and the other three lights of the tile keep their channels.
 #include "LightAtlas.glsl"
+#include "GlobalSet.glsl"
 
 layout(push_constant) uniform LightFragmentConstants
 {

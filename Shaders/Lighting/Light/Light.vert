@@ -2,6 +2,7 @@
 // One light's square in its atlas tile. The viewport is the whole 256-texel
 // tile, so the unit quad scaled by 2 x radius texels spans size / 128 in clip
 // space; the scissor cuts it to the square.
+#include "GlobalSet.glsl"
 
 layout(location = 0) in vec3 a_position;
 

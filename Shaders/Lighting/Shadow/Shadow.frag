@@ -1,6 +1,7 @@
 #version 450
 // 0 in the light's channel, 1 elsewhere: combined with the atlas by minimum,
 // only this light's channel goes dark.
+#include "GlobalSet.glsl"
 
 layout(push_constant) uniform ShadowFragmentConstants
 {

@@ -3,6 +3,7 @@
 // itself) and w = 1; the w = 1 copies are pushed away from the light far past
 // the light's square, so each quad covers what its side hides. The fixed world
 // matrix and the viewport put the light on its tile centre, one texel per unit.
+#include "GlobalSet.glsl"
 
 layout(location = 0) in vec3 a_position;
 

@@ -154,6 +154,7 @@ void GameRenderingContext::CreateAttachments()
             hv::EndCommandLabel(cmd);
         });
     createColour(FourthColour);
+    m_targetExtent = swapchain.extent;
 }
 
 void GameRenderingContext::CreateLightAtlas()
@@ -186,24 +187,31 @@ void GameRenderingContext::BuildGlobalSet()
     hv::Descriptors& descriptors = device.GetDescriptors();
     descriptors.BuildGlobalSet();
 
-    auto projection = descriptors.globalSet.bindings.find(0);
-    if (projection == descriptors.globalSet.bindings.end() ||
-        projection->second.reflection.descriptorType != VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER ||
-        projection->second.reflection.blockSize < kProjectionBytes)
-        throw std::runtime_error("The global set's binding 0 must be a uniform block of at least " +
-                                 std::to_string(kProjectionBytes) + " bytes (the screen projection); " +
-                                 (projection == descriptors.globalSet.bindings.end()
-                                      ? std::string("no pass's shaders declare it")
-                                      : "the shaders declare \"" + projection->second.name +
-                                            "\" there, of descriptor type " +
-                                            std::to_string(projection->second.reflection.descriptorType) + " and " +
-                                            std::to_string(projection->second.reflection.blockSize) + " bytes"));
+    CheckProjectionBinding(descriptors.globalSet);
 
     // Texture slot 0 is the missing texture, and every unused slot shows it;
     // it must take the slot before any descriptor of the array is written.
     if (descriptors.globalSet.bindings.contains(2))
         m_missingTexture = AssetRegistry::GetAsset<TextureAsset>(TextureAsset::kMissingTextureName).lock();
     descriptors.globalSet.WriteAll(device);
+}
+
+void GameRenderingContext::CheckProjectionBinding(const hv::Descriptors::SetDescriptors& globalSet)
+{
+    const auto projection = globalSet.bindings.find(0);
+    if (projection == globalSet.bindings.end())
+        throw std::runtime_error("The global set has no binding 0: no pass's shaders declare the uniform block of the "
+                                 "screen projection (set 0, binding 0)");
+    const hv::Descriptors::Binding& binding = projection->second;
+    if (binding.reflection.descriptorType != VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER ||
+        binding.reflection.blockSize < kProjectionBytes)
+        throw std::runtime_error("The global set's binding 0 (\"" + binding.name + "\", declared by " +
+                                 binding.declaredBy + ") must be a uniform block of at least " +
+                                 std::to_string(kProjectionBytes) +
+                                 " bytes for the screen projection; it is of "
+                                 "descriptor type " +
+                                 std::to_string(binding.reflection.descriptorType) + " with " +
+                                 std::to_string(binding.reflection.blockSize) + " bytes");
 }
 
 void GameRenderingContext::Resize()
@@ -231,22 +239,22 @@ void GameRenderingContext::UpdateGlobalUniforms(hv::UniformSet<hv::Descriptors, 
     globalSet.WriteBuffer(0, &currentProjection, sizeof(currentProjection));
 }
 
-std::vector<vk::SubmitInfo> GameRenderingContext::ChainSubmissions(const vk::Semaphore& start,
-                                                                   const vk::Semaphore& finish,
+std::vector<vk::SubmitInfo> GameRenderingContext::ChainSubmissions(int32_t frame, const SemaphorePair& start,
+                                                                   const SemaphorePair& finish,
                                                                    const vk::PipelineStageFlags& waitStage,
                                                                    std::span<const PassSubmission> passes)
 {
     std::vector<vk::SubmitInfo> chain;
     if (passes.empty())
     {
-        chain.emplace_back(1, &start, &waitStage, 0, nullptr, 1, &finish);
+        chain.emplace_back(1, start[frame], &waitStage, 0, nullptr, 1, finish[frame]);
         return chain;
     }
     chain.reserve(passes.size());
     for (size_t i = 0; i < passes.size(); ++i)
     {
-        const vk::Semaphore* wait = i == 0 ? &start : passes[i - 1].signal;
-        const vk::Semaphore* signal = i + 1 == passes.size() ? &finish : passes[i].signal;
+        const vk::Semaphore* wait = i == 0 ? start[frame] : passes[i - 1].signal[frame];
+        const vk::Semaphore* signal = i + 1 == passes.size() ? finish[frame] : passes[i].signal[frame];
         const vk::CommandBuffer* commands = passes[i].commandBuffer;
         chain.emplace_back(1, wait, &waitStage, commands ? 1u : 0u, commands, 1, signal);
     }
@@ -255,16 +263,25 @@ std::vector<vk::SubmitInfo> GameRenderingContext::ChainSubmissions(const vk::Sem
 
 std::vector<vk::SubmitInfo> GameRenderingContext::Record()
 {
-    const int32_t frame = m_renderer->GetFrameIndex();
     if (PostFXController::instance != nullptr && PostFXController::instance->context == this)
         PostFXController::instance->BindSourceImages();
     for (PassEntry& entry : passes)
         entry.pass->UpdateUniforms();
     m_submissions.clear();
     for (PassEntry& entry : passes)
-        m_submissions.push_back({&entry.pass->semaphores[frame].Get(), entry.pass->Record()});
-    return ChainSubmissions(frameStartSemaphores[frame].Get(), frameEndSemaphores[frame].Get(), waitStage,
-                            m_submissions);
+    {
+        PassSubmission submission;
+        for (int32_t f = 0; f < hv::FramesInFlight; ++f)
+            submission.signal[f] = &entry.pass->semaphores[f].Get();
+        submission.commandBuffer = entry.pass->Record();
+        m_submissions.push_back(submission);
+    }
+    for (int32_t f = 0; f < hv::FramesInFlight; ++f)
+    {
+        m_start[f] = &frameStartSemaphores[f].Get();
+        m_finish[f] = &frameEndSemaphores[f].Get();
+    }
+    return ChainSubmissions(m_renderer->GetFrameIndex(), m_start, m_finish, waitStage, m_submissions);
 }
 
 void GameRenderingContext::Teardown()

@@ -44,6 +44,7 @@
 // signals). Every render target is one image shared by all swapchain images,
 // which is sound because the renderer lets no two frames overlap on the GPU.
 
+#include "Engine/Source/Renderer/Descriptors.h"
 #include "Engine/Source/Renderer/FrameBufferAttachment.h"
 #include "Engine/Source/Renderer/Pipeline.h"
 #include "Engine/Source/Renderer/RenderingContext.h"
@@ -118,6 +119,10 @@ class GameRenderingContext : public hv::IRenderingContext
     // Waits for the device, then releases the passes, the light atlas and the targets.
     void Teardown();
 
+    // One shake step for every camera of every live space, in the order of
+    // the global list of spaces.
+    static void UpdateCameraShakes(float dt);
+
     // Every pass of the game that exists, each in its slot.
     static void AddGamePasses(GameRenderingContext& context);
 
@@ -143,24 +148,33 @@ class GameRenderingContext : public hv::IRenderingContext
     bool SceneColourDrawnBefore(PassSlot slot) const;
 
     hv::FrameBufferAttachment& GetTarget(Target target) { return renderTargets[target]; }
+    // The size the swapchain-sized targets were last made with.
+    vk::Extent2D GetTargetExtent() const { return m_targetExtent; }
     const std::vector<PassEntry>& GetPasses() const { return passes; }
 
     // Screen space (640 by 360, origin bottom left, y up) onto the viewport;
     // z = 2.5 is depth 0 and z = -5 depth 1.
     static glm::mat4 ScreenProjection();
 
-    // What one pass adds to the chain: its signal semaphore of the frame and
-    // the command buffer its Record returned (null: it recorded nothing).
+    // What one pass adds to the chain: its signal semaphore of each frame in
+    // flight and the command buffer its Record returned (null: it recorded nothing).
     struct PassSubmission
     {
-        const vk::Semaphore* signal = nullptr;
+        std::array<const vk::Semaphore*, hv::FramesInFlight> signal{};
         const vk::CommandBuffer* commandBuffer = nullptr;
     };
-    // The frame's chain (see the top of the file). The records point into the
-    // arguments. Without passes one record waits on start and signals finish.
-    static std::vector<vk::SubmitInfo> ChainSubmissions(const vk::Semaphore& start, const vk::Semaphore& finish,
+    using SemaphorePair = std::array<const vk::Semaphore*, hv::FramesInFlight>;
+    // The chain of frame `frame` (see the top of the file); every semaphore
+    // is the one of that frame. The records point into the arguments. Without
+    // passes one record waits on start and signals finish.
+    static std::vector<vk::SubmitInfo> ChainSubmissions(int32_t frame, const SemaphorePair& start,
+                                                        const SemaphorePair& finish,
                                                         const vk::PipelineStageFlags& waitStage,
                                                         std::span<const PassSubmission> passes);
+
+    // Throws std::runtime_error unless binding 0 of the global set is a
+    // uniform block that holds the projection.
+    static void CheckProjectionBinding(const hv::Descriptors::SetDescriptors& globalSet);
 
     std::array<hv::FrameBufferAttachment, 4> renderTargets;
     hv::FrameBufferAttachment lightAtlas;
@@ -173,9 +187,11 @@ class GameRenderingContext : public hv::IRenderingContext
     void CreateLightAtlas();
     void CreatePasses(const std::function<void(GameRenderingContext&)>& addPasses);
     void BuildGlobalSet();
-    void UpdateCameraShakes(float dt);
 
     std::vector<PassEntry> passes;
     std::vector<PassSubmission> m_submissions; // kept so Record allocates once
+    vk::Extent2D m_targetExtent{0, 0};
+    SemaphorePair m_start{};
+    SemaphorePair m_finish{};
     std::shared_ptr<TextureAsset> m_missingTexture;
 };

@@ -185,23 +185,143 @@ TEST_F(DescriptorTests, ASetNumberAboveThreeIsRejected)
     }
 }
 
-TEST_F(DescriptorTests, ArraysOfUniformBuffersOrSamplersAreRejected)
+struct ProbePass
 {
-    for (vk::DescriptorType type : {vk::DescriptorType::eUniformBuffer, vk::DescriptorType::eSampler})
+};
+struct OtherProbePass
+{
+};
+
+// One set description holding a single binding.
+hv::Descriptors::SetLayoutInfo OneBinding(int set, vk::DescriptorType type, uint32_t count, uint32_t blockSize,
+                                          const std::string& name)
+{
+    hv::Descriptors::SetLayoutInfo info;
+    info.setNumber = set;
+    info.layoutBindings.emplace_back(0, type, count, vk::ShaderStageFlagBits::eFragment);
+    info.reflectedBindings.push_back(
+        {static_cast<uint32_t>(set), 0, static_cast<VkDescriptorType>(type), name, count, blockSize});
+    info.names.push_back(name);
+    info.blockSizes.push_back(blockSize);
+    return info;
+}
+
+TEST_F(DescriptorTests, KindsThePassesCannotFillAreRefusedNamingThePassAndTheBinding)
+{
+    struct Case
     {
+        vk::DescriptorType type;
+        uint32_t count;
+        const char* expected;
+    };
+    for (const Case c : {Case{vk::DescriptorType::eUniformBuffer, 2, "array of 2 uniform buffers"},
+                         Case{vk::DescriptorType::eSampler, 2, "array of 2 samplers"},
+                         Case{vk::DescriptorType::eStorageBuffer, 1, "StorageBuffer"},
+                         Case{vk::DescriptorType::eStorageImage, 1, "StorageImage"},
+                         Case{vk::DescriptorType::eUniformTexelBuffer, 1, "UniformTexelBuffer"}})
+    {
+        SCOPED_TRACE(c.expected);
         hv::Descriptors descriptors;
         descriptors.Link(&m_device);
         std::array<hv::DescriptorSetLayout, 4> layouts;
         std::array<hv::Descriptors::SetLayoutInfo, 4> infos;
-        infos[1].setNumber = 1;
-        infos[1].layoutBindings.emplace_back(0, type, 2, vk::ShaderStageFlagBits::eFragment);
-        infos[1].reflectedBindings.push_back({1, 0, static_cast<VkDescriptorType>(type), "u_pair", 2, 16});
-        infos[1].names.push_back("u_pair");
-        infos[1].blockSizes.push_back(16);
+        infos[1] = OneBinding(1, c.type, c.count, 16, "u_probe");
         std::vector<vk::VertexInputAttributeDescription> attributes;
-        EXPECT_THROW(hv::BuildPipelineDescriptors(descriptors, typeid(int), layouts, infos, attributes),
-                     std::runtime_error);
-        EXPECT_TRUE(descriptors.GetSet<int>(1).bindings.empty()) << "no half-made entry is left";
+        try
+        {
+            hv::BuildPipelineDescriptors<ProbePass>(descriptors, layouts, infos, attributes);
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const std::runtime_error& error)
+        {
+            const std::string what = error.what();
+            EXPECT_NE(what.find("ProbePass"), std::string::npos) << what;
+            EXPECT_NE(what.find("\"u_probe\" (set 1, binding 0)"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+        }
+        EXPECT_TRUE(descriptors.GetSet<ProbePass>(1).bindings.empty()) << "no half-made entry is left";
+    }
+}
+
+TEST_F(DescriptorTests, TwoPassesDeclaringOneGlobalBindingDifferentlyIsAnErrorNamingBoth)
+{
+    hv::Descriptors descriptors;
+    descriptors.Link(&m_device);
+    // The first pass's entry, as its build left it.
+    hv::Descriptors::Binding& first = AddEntry(descriptors.globalSet, 0, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 4);
+    first.name = "u_images";
+    first.declaredBy = "ProbePass";
+
+    std::array<hv::DescriptorSetLayout, 4> layouts;
+    std::array<hv::Descriptors::SetLayoutInfo, 4> infos;
+    infos[0] = OneBinding(0, vk::DescriptorType::eUniformBuffer, 1, 64, "u_global");
+    std::vector<vk::VertexInputAttributeDescription> attributes;
+    try
+    {
+        hv::BuildPipelineDescriptors<OtherProbePass>(descriptors, layouts, infos, attributes);
+        ADD_FAILURE() << "accepted";
+    }
+    catch (const std::runtime_error& error)
+    {
+        const std::string what = error.what();
+        for (const char* part : {"Set 0, binding 0", "ProbePass", "OtherProbePass", "u_images", "u_global"})
+            EXPECT_NE(what.find(part), std::string::npos) << part << " in: " << what;
+    }
+    EXPECT_EQ(descriptors.globalSet.bindings.at(0).declaredBy, "ProbePass") << "the first declaration stays";
+}
+
+TEST_F(DescriptorTests, RunningPastThePoolsBudgetNamesThePass)
+{
+    hv::Descriptors descriptors;
+    const std::vector<vk::DescriptorPoolSize> budget = {{vk::DescriptorType::eUniformBuffer, 100},
+                                                        {vk::DescriptorType::eSampledImage, 1000}};
+    const std::vector<vk::DescriptorSetLayoutBinding> bindings = {
+        {0, vk::DescriptorType::eUniformBuffer, 1, vk::ShaderStageFlagBits::eFragment},
+        {1, vk::DescriptorType::eSampledImage, 8, vk::ShaderStageFlagBits::eFragment}};
+
+    descriptors.ReservePool(bindings, 60, "FirstPass", 1000, budget); // 60 buffers, 480 images
+    struct Case
+    {
+        uint32_t sets;
+        uint32_t setBudget;
+        const char* expected;
+    };
+    for (const Case c : {Case{50, 1000, "UniformBuffer"}, Case{10, 65, "descriptor sets"}})
+    {
+        try
+        {
+            descriptors.ReservePool(bindings, c.sets, "SecondPass", c.setBudget, budget);
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_NE(std::string(error.what()).find("SecondPass"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(descriptors.setsReserved, 60u) << "a refused reservation books nothing";
+    descriptors.ReservePool(bindings, 40, "SecondPass", 1000, budget);
+    EXPECT_EQ(descriptors.descriptorsReserved[VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER], 100u);
+    // A set type that the pool does not hold at all.
+    EXPECT_THROW(descriptors.ReservePool({{0, vk::DescriptorType::eSampler, 1, vk::ShaderStageFlagBits::eFragment}}, 1,
+                                         "ThirdPass", 1000, budget),
+                 std::runtime_error);
+}
+
+TEST_F(DescriptorTests, MoreUniformSetsThanDescriptorSetsNamesThePass)
+{
+    hv::Descriptors descriptors;
+    hv::Descriptors::SetDescriptors& set = descriptors.GetSet<ProbePass>(1);
+    set.ResetSets(2, 1);
+    EXPECT_EQ(set.AcquireIndex(), 0u);
+    try
+    {
+        set.AcquireIndex();
+        ADD_FAILURE() << "a second index of a set with one descriptor set per image";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("ProbePass"), std::string::npos) << error.what();
     }
 }
 

@@ -56,7 +56,7 @@ TEST_F(PipelineGpuTests, BuildMakesTheLayoutsFrameBuffersAndMergedGlobalSet)
         EXPECT_TRUE(descriptors.GetSet<TexturedPass>(n).descriptorSets.empty()) << "no sets without bindings";
     }
 
-    // The first pass decided set-0 binding 1; the second only added binding 5.
+    // Both passes declare set-0 binding 1 alike; the second adds binding 5.
     const auto& merged = descriptors.globalSet.description.layoutBindings;
     ASSERT_EQ(merged.size(), 4u);
     EXPECT_EQ(merged[1].binding, 1u);

@@ -2,6 +2,7 @@
 
 #include "Engine/Source/Assets/ReadFileBytes.h"
 #include "Engine/Source/Renderer/DeviceHandle.h"
+#include "Engine/Source/Renderer/Renderer.h"
 #include "Engine/Source/Renderer/UniformSet.h"
 
 #include <algorithm>
@@ -10,66 +11,101 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
+#include <utility>
+#include <variant>
 
 namespace hv
 {
 namespace
 {
-enum class Kind
-{
-    Buffer,
-    Sampler,
-    Images,
-    None,
-};
+// The one table from descriptor type to resource: the index of the Uniform
+// alternative that holds it, or kNoResource for the types the pass frame
+// does not support. Every operation on a binding goes through VisitResource.
+constexpr size_t kNoResource = std::variant_npos;
 
-Kind KindOf(VkDescriptorType type)
+constexpr size_t AlternativeOf(VkDescriptorType type)
 {
     switch (type)
     {
     case VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER:
-        return Kind::Buffer;
+        return 0; // UniformBuffer
     case VK_DESCRIPTOR_TYPE_SAMPLER:
-        return Kind::Sampler;
+        return 1; // UniformSampler
     case VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER:
     case VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE:
-        return Kind::Images;
+        return 2; // UniformImage
     default:
-        return Kind::None;
+        return kNoResource;
     }
 }
+static_assert(std::is_same_v<std::variant_alternative_t<0, Uniform>, UniformBuffer> &&
+              std::is_same_v<std::variant_alternative_t<1, Uniform>, UniformSampler> &&
+              std::is_same_v<std::variant_alternative_t<2, Uniform>, UniformImage>);
 
-[[noreturn]] void RejectArray(const Descriptors::Binding& entry, int setNumber)
+template <typename R> constexpr bool kIsBuffer = std::is_same_v<std::remove_cvref_t<R>, UniformBuffer>;
+
+// Calls fn with the binding's resource. A binding whose type has no resource
+// is skipped; one that holds another kind than its type asks for raises
+// std::bad_variant_access.
+template <typename Entry, typename F> void VisitResource(Entry& entry, F&& fn)
 {
-    throw std::runtime_error(
-        "Binding \"" + entry.name + "\" (set " + std::to_string(setNumber) + ", binding " +
-        std::to_string(entry.reflection.binding) + ") is an array of " + std::to_string(entry.count) +
-        (KindOf(entry.reflection.descriptorType) == Kind::Buffer ? " uniform buffers" : " samplers") +
-        "; only single uniform buffers and samplers are supported");
+    const size_t alternative = AlternativeOf(entry.reflection.descriptorType);
+    if (alternative == kNoResource)
+        return;
+    if (entry.uniform.index() != alternative)
+        throw std::bad_variant_access();
+    std::visit(std::forward<F>(fn), entry.uniform);
 }
 
-void CreateResource(Descriptors::Binding& entry, int setNumber, Device& device)
+template <size_t... I> void EmplaceAlternative(Uniform& uniform, size_t index, std::index_sequence<I...>)
 {
-    switch (KindOf(entry.reflection.descriptorType))
-    {
-    case Kind::Sampler:
-        if (entry.count != 1)
-            RejectArray(entry, setNumber);
-        entry.uniform.emplace<UniformSampler>().Create(device);
-        break;
-    case Kind::Images:
-        entry.uniform.emplace<UniformImage>().Create(entry.count, device.GetSwapchainImageCount(), device);
-        break;
-    case Kind::Buffer:
-        if (entry.count != 1)
-            RejectArray(entry, setNumber);
-        std::get<UniformBuffer>(entry.uniform)
-            .Create(entry.reflection.blockSize, static_cast<int32_t>(DescriptorSetsPerImage(setNumber)), device);
-        break;
-    case Kind::None:
-        break;
-    }
+    ((index == I ? (void)uniform.template emplace<I>() : void()), ...);
+}
+
+std::string DescribeBinding(const Descriptors::Binding& entry, int setNumber, const std::string& passName)
+{
+    return "Binding \"" + entry.name + "\" (set " + std::to_string(setNumber) + ", binding " +
+           std::to_string(entry.reflection.binding) + ") of " + passName;
+}
+
+std::string DescribeDeclaration(const vk::DescriptorSetLayoutBinding& binding, uint32_t blockSize)
+{
+    return vk::to_string(binding.descriptorType) + " x" + std::to_string(binding.descriptorCount) +
+           (binding.descriptorType == vk::DescriptorType::eUniformBuffer ? " of " + std::to_string(blockSize) + " bytes"
+                                                                         : std::string());
+}
+
+void CreateResource(Descriptors::Binding& entry, int setNumber, Device& device, const std::string& passName)
+{
+    const size_t alternative = AlternativeOf(entry.reflection.descriptorType);
+    if (alternative == kNoResource)
+        throw std::runtime_error(DescribeBinding(entry, setNumber, passName) + " is a " +
+                                 vk::to_string(static_cast<vk::DescriptorType>(entry.reflection.descriptorType)) +
+                                 ", which the passes cannot fill; only uniform buffers, samplers, combined image "
+                                 "samplers and sampled images are supported");
+    EmplaceAlternative(entry.uniform, alternative, std::make_index_sequence<std::variant_size_v<Uniform>>());
+    VisitResource(entry,
+                  [&](auto& resource)
+                  {
+                      using R = std::remove_cvref_t<decltype(resource)>;
+                      if constexpr (std::is_same_v<R, UniformImage>)
+                          resource.Create(entry.count, device.GetSwapchainImageCount(), device);
+                      else
+                      {
+                          if (entry.count != 1)
+                              throw std::runtime_error(DescribeBinding(entry, setNumber, passName) +
+                                                       " is an array of " + std::to_string(entry.count) +
+                                                       (kIsBuffer<R> ? " uniform buffers" : " samplers") +
+                                                       "; only single uniform buffers and samplers are supported");
+                          if constexpr (kIsBuffer<R>)
+                              resource.Create(entry.reflection.blockSize,
+                                              static_cast<int32_t>(DescriptorSetsPerImage(setNumber)), device);
+                          else
+                              resource.Create(device);
+                      }
+                  });
 }
 } // namespace
 
@@ -77,99 +113,71 @@ void CreateResource(Descriptors::Binding& entry, int setNumber, Device& device)
 
 bool Descriptors::Binding::IsWritten() const
 {
-    return KindOf(reflection.descriptorType) != Kind::None;
+    return AlternativeOf(reflection.descriptorType) != kNoResource;
 }
 
 bool Descriptors::Binding::IsPending(uint32_t image, uint32_t index) const
 {
-    switch (KindOf(reflection.descriptorType))
-    {
-    case Kind::Buffer:
-        return std::get<UniformBuffer>(uniform).IsPending(image, index);
-    case Kind::Sampler:
-        return std::get<UniformSampler>(uniform).IsDirty(image);
-    case Kind::Images:
-        return std::get<UniformImage>(uniform).IsDirty(image);
-    case Kind::None:
-        break;
-    }
-    return false;
+    bool pending = false;
+    VisitResource(*this,
+                  [&](const auto& resource)
+                  {
+                      if constexpr (kIsBuffer<decltype(resource)>)
+                          pending = resource.IsPending(image, index);
+                      else
+                          pending = resource.IsDirty(image);
+                  });
+    return pending;
 }
 
 vk::WriteDescriptorSet Descriptors::Binding::MakeWrite(vk::DescriptorSet set, uint32_t image, uint32_t index)
 {
     vk::WriteDescriptorSet write(set, reflection.binding, 0, count,
                                  static_cast<vk::DescriptorType>(reflection.descriptorType));
-    switch (KindOf(reflection.descriptorType))
-    {
-    case Kind::Buffer:
-        std::get<UniformBuffer>(uniform).WriteDescriptor(write, image, index);
-        break;
-    case Kind::Sampler:
-        std::get<UniformSampler>(uniform).WriteDescriptor(write);
-        break;
-    case Kind::Images:
-        std::get<UniformImage>(uniform).WriteDescriptor(write);
-        break;
-    case Kind::None:
-        break;
-    }
+    VisitResource(*this,
+                  [&](auto& resource)
+                  {
+                      if constexpr (kIsBuffer<decltype(resource)>)
+                          resource.WriteDescriptor(write, image, index);
+                      else
+                          resource.WriteDescriptor(write);
+                  });
     return write;
 }
 
 void Descriptors::Binding::SetPending(uint32_t image, uint32_t index, bool pending)
 {
-    switch (KindOf(reflection.descriptorType))
-    {
-    case Kind::Buffer:
-        std::get<UniformBuffer>(uniform).pending.at(image).at(index) = pending;
-        break;
-    case Kind::Sampler:
-        std::get<UniformSampler>(uniform).dirty.at(image) = pending;
-        break;
-    case Kind::Images:
-        std::get<UniformImage>(uniform).dirty.at(image) = pending;
-        break;
-    case Kind::None:
-        break;
-    }
+    VisitResource(*this,
+                  [&](auto& resource)
+                  {
+                      if constexpr (kIsBuffer<decltype(resource)>)
+                          resource.pending.at(image).at(index) = pending;
+                      else
+                          resource.dirty.at(image) = pending;
+                  });
 }
 
 void Descriptors::Binding::ClearAllPending()
 {
-    switch (KindOf(reflection.descriptorType))
-    {
-    case Kind::Buffer:
-        for (std::vector<bool>& bits : std::get<UniformBuffer>(uniform).pending)
-            bits.assign(bits.size(), false);
-        break;
-    case Kind::Sampler:
-        std::get<UniformSampler>(uniform).dirty.assign(std::get<UniformSampler>(uniform).dirty.size(), false);
-        break;
-    case Kind::Images:
-        std::get<UniformImage>(uniform).dirty.assign(std::get<UniformImage>(uniform).dirty.size(), false);
-        break;
-    case Kind::None:
-        break;
-    }
+    VisitResource(*this,
+                  [&](auto& resource)
+                  {
+                      if constexpr (kIsBuffer<decltype(resource)>)
+                          for (std::vector<bool>& bits : resource.pending)
+                              bits.assign(bits.size(), false);
+                      else
+                          resource.dirty.assign(resource.dirty.size(), false);
+                  });
 }
 
 void Descriptors::Binding::RecordUpload(vk::CommandBuffer commandBuffer, uint32_t image)
 {
-    switch (KindOf(reflection.descriptorType))
-    {
-    case Kind::Buffer:
-        std::get<UniformBuffer>(uniform).Update(commandBuffer, image);
-        break;
-    case Kind::Sampler:
-        (void)std::get<UniformSampler>(uniform);
-        break;
-    case Kind::Images:
-        (void)std::get<UniformImage>(uniform);
-        break;
-    case Kind::None:
-        break;
-    }
+    VisitResource(*this,
+                  [&](auto& resource)
+                  {
+                      if constexpr (kIsBuffer<decltype(resource)>)
+                          resource.Update(commandBuffer, image);
+                  });
 }
 
 // ---- set records ----------------------------------------------------------
@@ -186,6 +194,10 @@ void Descriptors::SetDescriptors::ResetSets(size_t imageCount, uint32_t perImage
 void Descriptors::SetDescriptors::Allocate(Device& device, int setNumber)
 {
     const uint32_t perImage = DescriptorSetsPerImage(setNumber);
+    const uint32_t imageCount = static_cast<uint32_t>(device.GetSwapchainImageCount());
+    device.GetDescriptors().ReservePool(description.layoutBindings, perImage * imageCount, ownerName,
+                                        Renderer::MaxDescriptorSets(imageCount),
+                                        Renderer::DescriptorPoolSizes(imageCount));
     ResetSets(device.GetSwapchainImageCount(), perImage);
     const std::vector<vk::DescriptorSetLayout> layouts(perImage, layout.Get());
     for (std::vector<vk::DescriptorSet>& sets : descriptorSets)
@@ -293,6 +305,37 @@ Descriptors::~Descriptors()
     globalUniformSet.reset();
 }
 
+void Descriptors::ReservePool(const std::vector<vk::DescriptorSetLayoutBinding>& bindings, uint32_t setCount,
+                              const std::string& owner, uint32_t setBudget,
+                              const std::vector<vk::DescriptorPoolSize>& typeBudgets)
+{
+    if (static_cast<uint64_t>(setsReserved) + setCount > setBudget)
+        throw std::runtime_error(
+            owner + " needs " + std::to_string(setCount) + " descriptor sets, but the descriptor pool has " +
+            std::to_string(setBudget - setsReserved) + " of its " + std::to_string(setBudget) + " left");
+    std::unordered_map<VkDescriptorType, uint64_t> needed;
+    for (const vk::DescriptorSetLayoutBinding& binding : bindings)
+        needed[static_cast<VkDescriptorType>(binding.descriptorType)] +=
+            static_cast<uint64_t>(binding.descriptorCount) * setCount;
+    for (const auto& [type, count] : needed)
+    {
+        const auto budget =
+            std::find_if(typeBudgets.begin(), typeBudgets.end(),
+                         [type = type](const auto& size) { return static_cast<VkDescriptorType>(size.type) == type; });
+        const uint64_t available = budget == typeBudgets.end() ? 0 : budget->descriptorCount;
+        const uint64_t used = descriptorsReserved[type];
+        if (used + count > available)
+            throw std::runtime_error(owner + " needs " + std::to_string(count) + " descriptors of type " +
+                                     vk::to_string(static_cast<vk::DescriptorType>(type)) +
+                                     ", but the descriptor pool has " +
+                                     std::to_string(available - std::min(used, available)) + " of its " +
+                                     std::to_string(available) + " left");
+    }
+    setsReserved += setCount;
+    for (const auto& [type, count] : needed)
+        descriptorsReserved[type] += count;
+}
+
 void Descriptors::BuildGlobalSet()
 {
     if (!globalUniformSet)
@@ -306,7 +349,14 @@ void Descriptors::BuildGlobalSet()
     std::unordered_set<uint32_t> kept;
     for (const SetLayoutInfo& description : globalDescriptions)
         for (size_t i = 0; i < description.layoutBindings.size(); ++i)
-            if (kept.insert(description.layoutBindings[i].binding).second)
+            if (!kept.insert(description.layoutBindings[i].binding).second)
+            {
+                // Another pass's stages reach the same binding.
+                for (vk::DescriptorSetLayoutBinding& binding : merged.layoutBindings)
+                    if (binding.binding == description.layoutBindings[i].binding)
+                        binding.stageFlags |= description.layoutBindings[i].stageFlags;
+            }
+            else
             {
                 merged.layoutBindings.push_back(description.layoutBindings[i]);
                 merged.reflectedBindings.push_back(description.reflectedBindings[i]);
@@ -432,16 +482,36 @@ void BuildPipelineDescriptors(Descriptors& descriptors, std::type_index type,
         auto& target = n == 0 ? descriptors.globalSet.bindings : record.sets[n].bindings;
         for (size_t i = 0; i < description.layoutBindings.size(); ++i)
         {
-            const uint32_t number = description.layoutBindings[i].binding;
-            if (target.contains(number))
+            const vk::DescriptorSetLayoutBinding& declared = description.layoutBindings[i];
+            const uint32_t number = declared.binding;
+            if (auto existing = target.find(number); existing != target.end())
+            {
+                // Only set 0 is shared: one binding number, one declaration.
+                const Descriptors::Binding& first = existing->second;
+                if (n == 0 &&
+                    (static_cast<vk::DescriptorType>(first.reflection.descriptorType) != declared.descriptorType ||
+                     first.count != declared.descriptorCount ||
+                     first.reflection.blockSize != description.blockSizes[i]))
+                    throw std::runtime_error(
+                        "Set 0, binding " + std::to_string(number) + " is declared differently by two passes: " +
+                        first.declaredBy + " declares \"" + first.name + "\" as " +
+                        DescribeDeclaration(vk::DescriptorSetLayoutBinding(
+                                                number,
+                                                static_cast<vk::DescriptorType>(first.reflection.descriptorType),
+                                                first.count, {}),
+                                            first.reflection.blockSize) +
+                        ", " + PassName(type) + " declares \"" + description.names[i] + "\" as " +
+                        DescribeDeclaration(declared, description.blockSizes[i]));
                 continue;
+            }
             Descriptors::Binding& entry = target[number];
             entry.reflection = description.reflectedBindings[i];
             entry.name = description.names[i];
-            entry.count = description.layoutBindings[i].descriptorCount;
+            entry.count = declared.descriptorCount;
+            entry.declaredBy = PassName(type);
             try
             {
-                CreateResource(entry, n, device);
+                CreateResource(entry, n, device, entry.declaredBy);
             }
             catch (...)
             {

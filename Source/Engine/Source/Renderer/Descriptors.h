@@ -101,6 +101,7 @@ class Descriptors : public IOwned<Device>
         Uniform uniform; // by descriptor type: 6 buffer, 0 sampler, 1 or 2 images
         std::string name;
         uint32_t count = 0;
+        std::string declaredBy; // the pass class whose shaders made the entry
     };
 
     class SetDescriptors
@@ -164,6 +165,14 @@ class Descriptors : public IOwned<Device>
     // Merges the passes' set-0 declarations into the global layout, allocates
     // the global set and makes the global uniform set over bindings 0, 1, 2.
     void BuildGlobalSet();
+    // Books setCount descriptor sets of the given layout bindings against the
+    // renderer's one pool, whose budget is fixed when it is made. Throws
+    // std::runtime_error naming the owner (the pass class) and the set count
+    // or descriptor type that would run past the budget; nothing is booked then.
+    void ReservePool(const std::vector<vk::DescriptorSetLayoutBinding>& bindings, uint32_t setCount,
+                     const std::string& owner, uint32_t setBudget,
+                     const std::vector<vk::DescriptorPoolSize>& typeBudgets);
+
     // Binds the global set of the image at set number 0 for graphics.
     void BindGlobalSet(uint32_t imageIndex, vk::CommandBuffer commandBuffer, vk::PipelineLayout layout) const;
 
@@ -177,6 +186,9 @@ class Descriptors : public IOwned<Device>
     std::unique_ptr<UniformSet<Descriptors, 0>> globalUniformSet;
     SetDescriptors globalSet;
     bool dirty = false;
+    // What the allocated sets take of the pool (ReservePool).
+    uint64_t setsReserved = 0;
+    std::unordered_map<VkDescriptorType, uint64_t> descriptorsReserved;
 };
 
 // The readable name of a pass class ("OutputPipeline"), for error messages.
@@ -202,8 +214,11 @@ ReflectedPipeline ReflectPipelineShaders(const std::vector<std::string>& files);
 // Fills the record of a pass type from its layouts, descriptions and vertex
 // attributes: set-0 declarations join the global descriptions, every new
 // binding number gets its entry and resource, the sets with bindings are
-// allocated. Uniform buffers and samplers must be single descriptors (an
-// array of them throws std::runtime_error).
+// allocated. Throws std::runtime_error naming the pass and the binding for a
+// descriptor kind the passes cannot fill (storage buffers and images, texel
+// buffers, input attachments) and for an array of uniform buffers or
+// samplers, and naming both passes when a set-0 binding number is declared
+// with another type, count or block size than the pass that declared it first.
 void BuildPipelineDescriptors(Descriptors& descriptors, std::type_index type,
                               std::array<DescriptorSetLayout, kDescriptorSetCount>& layouts,
                               std::array<Descriptors::SetLayoutInfo, kDescriptorSetCount>& descriptions,

@@ -88,10 +88,7 @@ Golden::Pixels FrameGrabber::LastFrame() const
 
 void SceneCaptureTest::SetUp()
 {
-    // The registry finds Assets by walking up from the working folder; the
-    // captures only read from it.
-    m_previousDirectory = std::filesystem::current_path();
-    std::filesystem::current_path(TestSupport::SourceDir());
+    m_assets = std::make_unique<TestSupport::SourceAssets>();
     RendererTest::SetUp();
     TextureWrapper::SetDefaultDevice(&GetDevice());
 }
@@ -99,9 +96,8 @@ void SceneCaptureTest::SetUp()
 void SceneCaptureTest::TearDown()
 {
     // Textures of the registry live on this renderer's device.
-    AssetRegistry::Shutdown();
+    m_assets.reset();
     TextureWrapper::SetDefaultDevice(nullptr);
-    std::filesystem::current_path(m_previousDirectory);
 }
 
 void SceneCaptureTest::StartContext(const std::function<void(GameRenderingContext&)>& addPasses)

@@ -19,9 +19,11 @@
 #include "Engine/Renderer/Support/RendererTest.h"
 #include "Game/Rendering/GameRenderingContext.h"
 #include "Game/Rendering/Support/GoldenImage.h"
+#include "Game/Rendering/Support/SourceAssets.h"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <vulkan/vulkan.hpp>
 
@@ -67,6 +69,6 @@ class SceneCaptureTest : public GpuTest::RendererTest
     FrameGrabber* grabber = nullptr;
 
   private:
-    std::filesystem::path m_previousDirectory;
+    std::unique_ptr<TestSupport::SourceAssets> m_assets;
 };
 } // namespace SceneCapture

@@ -1,14 +1,11 @@
 #version 450
-// A second pass that declares set-0 binding 1 with another type; the first
-// pass's declaration must win in the merged global set.
-layout(set = 0, binding = 1) uniform Other
-{
-    vec4 value;
-} u_other;
+// A second pass that declares set-0 binding 1 as the first pass does, and one
+// set-0 binding of its own; the merged global set holds both passes' bindings.
+layout(set = 0, binding = 1) uniform sampler u_globalSampler;
 layout(set = 0, binding = 5) uniform texture2D u_extraGlobal;
 layout(location = 0) out vec4 o_colour;
 
 void main()
 {
-    o_colour = u_other.value;
+    o_colour = texture(sampler2D(u_extraGlobal, u_globalSampler), vec2(0.5));
 }
