@@ -1,5 +1,7 @@
 #include "Game/Rendering/CCamera.h"
 
+#include "Engine/Source/ECS/Query.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -62,4 +64,11 @@ void CCamera::StepShake(float dt)
     // A step that moved the shake marks the matrix stale; one that did not
     // (dt 0) leaves whatever the frame already decided.
     dirty |= std::fabs(shakeRemaining - before) > 1.1920929e-7f;
+}
+
+glm::mat4 SpaceCameraMatrix(X::Space& space)
+{
+    glm::mat4 camera(1.0f);
+    X::Internal::Query<CCamera>::ForEach(space, [&](X::Entity, CCamera& c) { camera = c.GetViewProjection(); });
+    return camera;
 }

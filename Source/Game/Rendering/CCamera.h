@@ -15,6 +15,11 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+namespace X
+{
+class Space;
+}
+
 struct CCamera
 {
     static constexpr float kScreenWidth = 640.0f;
@@ -45,3 +50,7 @@ struct CCamera
     float viewScale = 1.0f;
     bool dirty = true;
 };
+
+// The camera matrix every pass draws a space's entities with: that of the
+// space's last camera in query order, the identity when it has none.
+glm::mat4 SpaceCameraMatrix(X::Space& space);

@@ -1,9 +1,19 @@
 #pragma once
-// Textured sprite component. Declared here under its final name so that its component id in
-// Engine/Source/ECS/ComponentTypes.h is fixed from the start; the game rendering code
-// fills in its fields and behaviour. The store takes its size, move and destroy
-// hooks from the type itself, so it must stay movable and destructible.
+// Whether and in which order the particle pass draws an emitter. The mesh is
+// kept for the callers; particles are always drawn on the shared screen quad.
+// The emitter is simulated whether or not it is visible.
+
+#include "Engine/Source/Renderer/Mesh.h"
+#include "Engine/Source/Renderer/Vertex.h"
+
+#include <cstdint>
 
 struct CTextureRender
 {
+    CTextureRender() = default;
+    explicit CTextureRender(hv::Mesh<hv::TexVertex>* keptMesh) : mesh(keptMesh) {}
+
+    hv::Mesh<hv::TexVertex>* mesh = nullptr;
+    uint64_t sortKey = 0;
+    bool visible = true;
 };

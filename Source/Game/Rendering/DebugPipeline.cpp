@@ -18,14 +18,6 @@ const std::vector<vk::ClearValue>& ClearValues()
     static const std::vector<vk::ClearValue> values = {vk::ClearColorValue(DebugPipeline::kClearColour)};
     return values;
 }
-
-// The last camera of the space, as every pass that draws entities picks it.
-glm::mat4 SpaceCamera(X::Space& space)
-{
-    glm::mat4 camera(1.0f);
-    X::Internal::Query<CCamera>::ForEach(space, [&](X::Entity, CCamera& c) { camera = c.GetViewProjection(); });
-    return camera;
-}
 } // namespace
 
 CUniformsDebug::CUniformsDebug(hv::Device& device, glm::vec4 shapeColour)
@@ -130,7 +122,7 @@ void DebugPipeline::DrawShapes(vk::CommandBuffer cmd, uint32_t image)
     for (size_t i = 0; i < spaces.size(); ++i)
     {
         X::Space& space = *spaces[i];
-        const glm::mat4 camera = SpaceCamera(space);
+        const glm::mat4 camera = SpaceCameraMatrix(space);
         X::Internal::Query<CTransform, CRenderDebug, CUniformsDebug>::ForEach(
             space,
             [&](X::Entity entity, CTransform&, CRenderDebug& render, CUniformsDebug& shape)
@@ -138,18 +130,13 @@ void DebugPipeline::DrawShapes(vk::CommandBuffer cmd, uint32_t image)
                 if (render.mesh == nullptr || !shape.uniforms)
                     return;
                 const hv::Mesh<hv::PosVertex>& mesh = *render.mesh;
-                cmd.bindVertexBuffers(0, mesh.vertexBuffer.Get(), vk::DeviceSize{0});
-                if (mesh.indexBuffer.indexCount > 0)
-                    cmd.bindIndexBuffer(mesh.indexBuffer.Get(), 0, vk::IndexType::eUint32);
+                Rendering::BindMesh(cmd, mesh);
                 cmd.bindDescriptorSets(vk::PipelineBindPoint::eGraphics, pipelineLayout.Get(), 3,
                                        shape.uniforms->set->descriptorSets.at(image).at(shape.uniforms->index), {});
                 // The camera is folded into the one matrix the shaders take.
                 const glm::mat4 model = camera * TransformHandle::Make(space, entity).GetModelMatrix();
                 cmd.pushConstants(pipelineLayout.Get(), vk::ShaderStageFlagBits::eVertex, 0, sizeof(model), &model);
-                if (mesh.indexBuffer.indexCount > 0)
-                    cmd.drawIndexed(mesh.indexBuffer.indexCount, 1, 0, 0, 0);
-                else
-                    cmd.draw(mesh.vertexBuffer.vertexCount, 1, 0, 0);
+                Rendering::DrawMesh(cmd, mesh);
             });
     }
 }

@@ -10,11 +10,16 @@
 #include "Engine/Source/Renderer/UniformSet.h"
 #include "Game/Rendering/CCamera.h"
 #include "Game/Rendering/DebugPipeline.h"
+#include "Game/Rendering/ForwardInstancedPipeline.h"
+#include "Game/Rendering/ForwardPipeline.h"
 #include "Game/Rendering/Lighting/CompositePipeline.h"
 #include "Game/Rendering/Lighting/LightPipeline.h"
 #include "Game/Rendering/Lighting/ShadowPipeline.h"
 #include "Game/Rendering/OutputPipeline.h"
+#include "Game/Rendering/ParticleData.h"
 #include "Game/Rendering/PostFX/PostFXController.h"
+#include "Game/Rendering/TextPipeline.h"
+#include "Game/Rendering/TranslucentPipeline.h"
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
@@ -73,7 +78,9 @@ void GameRenderingContext::AddGamePasses(GameRenderingContext& context)
 {
     // One line per slot; see the top of GameRenderingContext.h.
     // Slot 1, Object:
+    context.AddPass<ForwardPipeline>(PassSlot::Object);
     // Slot 2, Particles:
+    context.AddPass<ForwardInstancedPipeline>(PassSlot::Particles);
     // Slot 3, Light:
     context.AddPass<Lighting::LightPipeline>(PassSlot::Light);
     // Slot 4, ShadowGeometry:
@@ -81,9 +88,11 @@ void GameRenderingContext::AddGamePasses(GameRenderingContext& context)
     // Slot 5, LightCompositing:
     context.AddPass<Lighting::CompositePipeline>(PassSlot::LightCompositing);
     // Slot 6, Translucent:
+    context.AddPass<TranslucentPipeline>(PassSlot::Translucent, context.GetPipeline<ForwardPipeline>());
     // Slots 7 to 9, the post effects (their controller registers them):
     PostFXController::RegisterPasses(context);
     // Slot 10, Text:
+    context.AddPass<TextPipeline>(PassSlot::Text);
     // Slot 11, Debug:
     context.AddPass<DebugPipeline>(PassSlot::Debug);
     // Slot 12, Output:
@@ -119,6 +128,8 @@ void GameRenderingContext::Initialise(const std::function<void(GameRenderingCont
     CreateLightAtlas();
     CreatePasses(addPasses);
     pendingProjection = ScreenProjection();
+    m_particlePool = std::make_unique<ParticleDataPool>(&m_renderer->GetDevice());
+    ParticleDataPool::instance = m_particlePool.get();
 }
 
 void GameRenderingContext::CreateAttachments()
@@ -294,6 +305,9 @@ void GameRenderingContext::Teardown()
     // the object pass), so they go last to first.
     while (!passes.empty())
         passes.pop_back();
+    if (ParticleDataPool::instance == m_particlePool.get())
+    m_particlePool.reset();
+        ParticleDataPool::instance = nullptr;
     PostFXController::Release(*this);
     m_missingTexture.reset();
     lightAtlas.Destroy();

@@ -61,6 +61,7 @@
 #include <vulkan/vulkan.hpp>
 
 class TextureAsset;
+class ParticleDataPool;
 
 namespace hv
 {
@@ -194,4 +195,5 @@ class GameRenderingContext : public hv::IRenderingContext
     SemaphorePair m_start{};
     SemaphorePair m_finish{};
     std::shared_ptr<TextureAsset> m_missingTexture;
+    std::unique_ptr<ParticleDataPool> m_particlePool; // the emitters' blocks, ParticleDataPool::instance
 };

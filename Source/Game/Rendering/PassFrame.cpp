@@ -114,7 +114,9 @@ PipelineState::PipelineState(vk::Extent2D extent, uint32_t vertexStride,
 
 vk::GraphicsPipelineCreateInfo PipelineState::CreateInfo(const PassShaders& shaders)
 {
-    vertexInput = vk::PipelineVertexInputStateCreateInfo({}, vertexBinding, attributes);
+    bindings.assign(1, vertexBinding);
+    bindings.insert(bindings.end(), extraBindings.begin(), extraBindings.end());
+    vertexInput = vk::PipelineVertexInputStateCreateInfo({}, bindings, attributes);
     viewportState = vk::PipelineViewportStateCreateInfo({}, viewport, scissor);
     blendState = vk::PipelineColorBlendStateCreateInfo({}, VK_FALSE, vk::LogicOp::eCopy, blend);
     dynamicState = vk::PipelineDynamicStateCreateInfo({}, dynamicStates);
@@ -140,9 +142,13 @@ void BuildPass(hv::IGraphicsPipeline& pass, std::type_index type, std::string_vi
     const vk::CommandBufferAllocateInfo allocateInfo(device.GetCommandPool().Get(), vk::CommandBufferLevel::ePrimary,
                                                      imageCount);
     const vk::FramebufferCreateInfo frameBufferInfo({}, nullptr, {}, target.extent.width, target.extent.height, 1);
+    // Build makes frame buffers of one attachment; with depth they are made here instead.
+    const size_t builtFrameBuffers = target.depthView ? 0 : imageCount;
     const vk::Result result = pass.Build(allocateInfo, target.renderPass, layoutInfo, state.CreateInfo(shaders),
                                          vk::SemaphoreCreateInfo(), frameBufferInfo, target.extent, target.clearValues,
-                                         target.views, imageCount, device.GetCommandPool(), device);
+                                         target.views, builtFrameBuffers, device.GetCommandPool(), device);
+    if (target.depthView)
+        CreateFrameBuffers(device, pass.renderPass.Get(), target, pass.frameBuffers);
     if (result != vk::Result::eSuccess)
         throw std::runtime_error(name + ": vkCreateGraphicsPipelines failed with " + vk::to_string(result));
 }
@@ -153,14 +159,25 @@ void RebuildPassTarget(hv::IGraphicsPipeline& pass, const PassTarget& target)
     pass.renderPass.Destroy();
     pass.frameBuffers.clear();
     pass.renderPass.Create(target.renderPass, target.extent, target.clearValues, device);
-    pass.frameBuffers.resize(target.views.size());
-    for (size_t i = 0; i < target.views.size(); ++i)
-        pass.frameBuffers[i].Create(device, vk::FramebufferCreateInfo({}, pass.renderPass.Get(), target.views[i],
-                                                                      target.extent.width, target.extent.height, 1));
+    CreateFrameBuffers(device, pass.renderPass.Get(), target, pass.frameBuffers);
     pass.commandBuffers.Allocate(vk::CommandBufferAllocateInfo(device.GetCommandPool().Get(),
                                                                vk::CommandBufferLevel::ePrimary,
                                                                static_cast<uint32_t>(device.GetSwapchainImageCount())),
                                  device.GetCommandPool());
+}
+
+void CreateFrameBuffers(hv::Device& device, vk::RenderPass renderPass, const PassTarget& target,
+                        std::vector<hv::FrameBuffer>& frameBuffers)
+{
+    frameBuffers.clear();
+    frameBuffers.resize(target.views.size());
+    for (size_t i = 0; i < target.views.size(); ++i)
+    {
+        const std::array<vk::ImageView, 2> attachments = {target.views[i], target.depthView};
+        const uint32_t count = target.depthView ? 2u : 1u;
+        frameBuffers[i].Create(device, vk::FramebufferCreateInfo({}, renderPass, count, attachments.data(),
+                                                                 target.extent.width, target.extent.height, 1));
+    }
 }
 
 void SetViewportAndScissor(vk::CommandBuffer commandBuffer, vk::Extent2D extent)

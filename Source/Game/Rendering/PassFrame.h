@@ -18,6 +18,7 @@
 
 #include "Engine/Source/Renderer/Descriptors.h"
 #include "Engine/Source/Renderer/Device.h"
+#include "Engine/Source/Renderer/Mesh.h"
 #include "Engine/Source/Renderer/ShaderModule.h"
 
 #include <array>
@@ -90,6 +91,9 @@ struct PipelineState
     vk::GraphicsPipelineCreateInfo CreateInfo(const PassShaders& shaders);
 
     vk::VertexInputBindingDescription vertexBinding;
+    // Bindings after binding 0 (instance data), in binding order.
+    std::vector<vk::VertexInputBindingDescription> extraBindings;
+    std::vector<vk::VertexInputBindingDescription> bindings; // filled by CreateInfo
     std::vector<vk::VertexInputAttributeDescription> attributes;
     vk::PipelineVertexInputStateCreateInfo vertexInput;
     vk::PipelineInputAssemblyStateCreateInfo assembly;
@@ -107,14 +111,21 @@ struct PipelineState
 };
 
 // The target a pass renders into: its render pass and one view per swapchain
-// image (one attachment each), the extent and the clear values.
+// image, the extent and the clear values. With a depth view every frame
+// buffer has two attachments, the image's view and then the depth view.
 struct PassTarget
 {
     vk::RenderPassCreateInfo renderPass;
     std::vector<vk::ImageView> views;
     vk::Extent2D extent;
     std::vector<vk::ClearValue> clearValues;
+    vk::ImageView depthView = {};
 };
+
+// One frame buffer per view of the target on `renderPass`, replacing what
+// `frameBuffers` held.
+void CreateFrameBuffers(hv::Device& device, vk::RenderPass renderPass, const PassTarget& target,
+                        std::vector<hv::FrameBuffer>& frameBuffers);
 
 // CreatePipeline's common tail: the shaders of the package, the layout
 // [global 0, own 1, 2, 3] with the pass's push-constant range, and
@@ -127,6 +138,24 @@ void BuildPass(hv::IGraphicsPipeline& pass, std::type_index type, std::string_vi
 // target (the pipeline, its layout and the semaphores are kept), and the
 // command buffers allocated again.
 void RebuildPassTarget(hv::IGraphicsPipeline& pass, const PassTarget& target);
+
+// Binds the mesh's vertex buffer at binding 0 and, when it has indices, its
+// 32-bit index buffer.
+template <typename V> void BindMesh(vk::CommandBuffer commandBuffer, const hv::Mesh<V>& mesh)
+{
+    commandBuffer.bindVertexBuffers(0, mesh.vertexBuffer.Get(), vk::DeviceSize{0});
+    if (mesh.indexBuffer.indexCount > 0)
+        commandBuffer.bindIndexBuffer(mesh.indexBuffer.Get(), 0, vk::IndexType::eUint32);
+}
+
+// One instance of the bound mesh: indexed when it has indices, else by its vertex count.
+template <typename V> void DrawMesh(vk::CommandBuffer commandBuffer, const hv::Mesh<V>& mesh)
+{
+    if (mesh.indexBuffer.indexCount > 0)
+        commandBuffer.drawIndexed(mesh.indexBuffer.indexCount, 1, 0, 0, 0);
+    else
+        commandBuffer.draw(mesh.vertexBuffer.vertexCount, 1, 0, 0);
+}
 
 // The usual viewport and scissor over an extent, depth 0 to 1.
 void SetViewportAndScissor(vk::CommandBuffer commandBuffer, vk::Extent2D extent);

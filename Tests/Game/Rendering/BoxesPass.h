@@ -1,10 +1,12 @@
 #pragma once
-// A test pass in the object pass's slot that paints a picture without
-// sprites: it clears the scene colour and depth, then fills axis-aligned boxes
-// of the 640 x 360 screen space (y up) with a colour and the depth of a layer,
-// as the object pass would leave a flat sprite there. It leaves both
-// attachments in their attachment layouts, as the object pass does, so the
-// lighting passes and the post effects after it see a real frame's start.
+// A test pass that paints a picture without sprites: it clears the scene
+// colour and depth, then fills axis-aligned boxes of the 640 x 360 screen
+// space (y up) with a colour and the depth of a layer, as the object pass
+// would leave a flat sprite there. It runs in the particle slot, after the
+// object pass when there is one (then it loads what that pass left and
+// clears it over), and leaves both attachments in their attachment layouts,
+// as the object pass does, so the lighting passes and the post effects after
+// it see a real frame's start.
 
 #include "Engine/Source/Renderer/CommandPool.h"
 #include "Engine/Source/Renderer/Pipeline.h"
@@ -49,15 +51,19 @@ class BoxesPass : public hv::IGraphicsPipeline
         hv::Renderer& renderer = *GetRenderer();
         GameRenderingContext& context = *renderer.GetRenderingContext<GameRenderingContext>();
         const vk::Extent2D extent = renderer.GetSwapchain()->extent;
+        const bool afterObjects = context.GetPasses().front().slot == PassSlot::Object;
+        const vk::AttachmentLoadOp load = afterObjects ? vk::AttachmentLoadOp::eLoad : vk::AttachmentLoadOp::eClear;
         const std::array attachments = {
-            vk::AttachmentDescription({}, renderer.GetSwapchain()->format, vk::SampleCountFlagBits::e1,
-                                      vk::AttachmentLoadOp::eClear, vk::AttachmentStoreOp::eStore,
-                                      vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
-                                      vk::ImageLayout::eUndefined, vk::ImageLayout::eColorAttachmentOptimal),
-            vk::AttachmentDescription({}, renderer.FindDepthFormat(), vk::SampleCountFlagBits::e1,
-                                      vk::AttachmentLoadOp::eClear, vk::AttachmentStoreOp::eStore,
-                                      vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
-                                      vk::ImageLayout::eUndefined, vk::ImageLayout::eDepthStencilAttachmentOptimal)};
+            vk::AttachmentDescription(
+                {}, renderer.GetSwapchain()->format, vk::SampleCountFlagBits::e1, load, vk::AttachmentStoreOp::eStore,
+                vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+                afterObjects ? vk::ImageLayout::eColorAttachmentOptimal : vk::ImageLayout::eUndefined,
+                vk::ImageLayout::eColorAttachmentOptimal),
+            vk::AttachmentDescription(
+                {}, renderer.FindDepthFormat(), vk::SampleCountFlagBits::e1, load, vk::AttachmentStoreOp::eStore,
+                vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+                afterObjects ? vk::ImageLayout::eDepthStencilAttachmentOptimal : vk::ImageLayout::eUndefined,
+                vk::ImageLayout::eDepthStencilAttachmentOptimal)};
         const vk::AttachmentReference colour(0, vk::ImageLayout::eColorAttachmentOptimal);
         const vk::AttachmentReference depth(1, vk::ImageLayout::eDepthStencilAttachmentOptimal);
         const vk::SubpassDescription subpass({}, vk::PipelineBindPoint::eGraphics, {}, colour, {}, &depth);
@@ -92,6 +98,10 @@ class BoxesPass : public hv::IGraphicsPipeline
                             vk::SubpassContents::eInline);
         const vk::Extent2D extent = GetRenderer()->GetSwapchain()->extent;
         const glm::vec2 scale(extent.width / 640.0f, extent.height / 360.0f);
+        const std::array wholeScreen = {
+            vk::ClearAttachment(vk::ImageAspectFlagBits::eColor, 0, vk::ClearColorValue(m_background)),
+            vk::ClearAttachment(vk::ImageAspectFlagBits::eDepth, 0, vk::ClearDepthStencilValue(1.0f, 0))};
+        cmd.clearAttachments(wholeScreen, vk::ClearRect(vk::Rect2D({0, 0}, extent), 0, 1));
         for (const PaintedBox& box : boxes)
         {
             const glm::vec2 low = (box.centre - box.size * 0.5f) * scale;

@@ -19,10 +19,12 @@ namespace
 {
 constexpr std::array<float, 4> kFill{58.0f / 255.0f, 125.0f / 255.0f, 196.0f / 255.0f, 1.0f};
 
+// The fill stands in for the object pass; the passes after it are the game's.
 void AddFillAndGamePasses(GameRenderingContext& context)
 {
     context.AddPass<FillPass>(PassSlot::Object, kFill);
-    GameRenderingContext::AddGamePasses(context);
+    context.AddPass<DebugPipeline>(PassSlot::Debug);
+    context.AddPass<OutputPipeline>(PassSlot::Output);
 }
 
 class FillPassTwin : public FillPass

@@ -43,7 +43,7 @@ class LightingTest : public SceneCapture::SceneCaptureTest
         StartContext(
             [boxes](GameRenderingContext& c)
             {
-                c.AddPass<BoxesPass>(PassSlot::Object, kBackground, boxes);
+                c.AddPass<BoxesPass>(PassSlot::Particles, kBackground, boxes);
                 GameRenderingContext::AddGamePasses(c);
             });
     }

@@ -6,15 +6,21 @@
 #include "Engine/Source/ECS/Space.h"
 #include "Game/Rendering/BoxesPass.h"
 #include "Game/Rendering/CLight.h"
+#include "Game/Rendering/DebugPipeline.h"
+#include "Game/Rendering/ForwardInstancedPipeline.h"
+#include "Game/Rendering/ForwardPipeline.h"
 #include "Game/Rendering/Lighting/CompositePipeline.h"
 #include "Game/Rendering/Lighting/LightPipeline.h"
 #include "Game/Rendering/Lighting/ShadowGeometry.h"
 #include "Game/Rendering/Lighting/ShadowPipeline.h"
+#include "Game/Rendering/OutputPipeline.h"
 #include "Game/Rendering/PostFX/ChromaticAberration.h"
 #include "Game/Rendering/PostFX/PixelExplosion.h"
 #include "Game/Rendering/PostFX/PostFXController.h"
 #include "Game/Rendering/PostFX/Shockwave.h"
 #include "Game/Rendering/Support/SceneCapture.h"
+#include "Game/Rendering/TextPipeline.h"
+#include "Game/Rendering/TranslucentPipeline.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -44,7 +50,7 @@ class PostFXTest : public SceneCapture::SceneCaptureTest
         StartContext(
             [boxes](GameRenderingContext& c)
             {
-                c.AddPass<BoxesPass>(PassSlot::Object, kBackground, boxes);
+                c.AddPass<BoxesPass>(PassSlot::Particles, kBackground, boxes);
                 GameRenderingContext::AddGamePasses(c);
             });
     }
@@ -52,7 +58,7 @@ class PostFXTest : public SceneCapture::SceneCaptureTest
     template <typename T> T& Effect() { return *context->GetPipeline<T>(); }
 };
 
-TEST_F(PostFXTest, EffectsSitBetweenTheLightingAndTheLaterPasses)
+TEST_F(PostFXTest, TheGamesPassesRunInFrameOrder)
 {
     StartContext();
     ASSERT_NE(PostFXController::instance, nullptr);
@@ -60,13 +66,19 @@ TEST_F(PostFXTest, EffectsSitBetweenTheLightingAndTheLaterPasses)
     std::vector<std::type_index> order;
     for (const GameRenderingContext::PassEntry& entry : context->GetPasses())
         order.push_back(entry.type);
-    const std::vector<std::type_index> lighting = {
-        typeid(Lighting::LightPipeline), typeid(Lighting::ShadowPipeline),    typeid(Lighting::CompositePipeline),
-        typeid(PostFX::Shockwave),       typeid(PostFX::ChromaticAberration), typeid(PostFX::PixelExplosion)};
-    const auto first = std::find(order.begin(), order.end(), lighting.front());
-    ASSERT_NE(first, order.end());
-    ASSERT_GE(std::distance(first, order.end()), std::ptrdiff_t(lighting.size()));
-    EXPECT_TRUE(std::equal(lighting.begin(), lighting.end(), first));
+    const std::vector<std::type_index> expected = {typeid(ForwardPipeline),
+                                                   typeid(ForwardInstancedPipeline),
+                                                   typeid(Lighting::LightPipeline),
+                                                   typeid(Lighting::ShadowPipeline),
+                                                   typeid(Lighting::CompositePipeline),
+                                                   typeid(TranslucentPipeline),
+                                                   typeid(PostFX::Shockwave),
+                                                   typeid(PostFX::ChromaticAberration),
+                                                   typeid(PostFX::PixelExplosion),
+                                                   typeid(TextPipeline),
+                                                   typeid(DebugPipeline),
+                                                   typeid(OutputPipeline)};
+    EXPECT_EQ(order, expected);
 }
 
 TEST_F(PostFXTest, IdleEffectsLeaveThePictureAsItWas)

@@ -48,6 +48,10 @@ const std::map<std::string, Contract>& Contracts()
     static const std::map<std::string, Contract> contracts = {
         {"Shaders:Output", {20, {{0, 3}, {1, 2}}, 0, {{1, 0, kImage}}}},
         {"Shaders:Debug", {12, {{0, 3}}, 0, {{3, 0, kBlock, 16}}}},
+        {"Shaders:Forward",
+         {44, {{0, 3}, {1, 3}, {2, 3}, {3, 2}}, 0, {{3, 0, kBlock}, {3, 1, kBlock}, {3, 2, kBlock}, {3, 3, kBlock}}}},
+        {"Shaders:ForwardInstanced", {20, {{0, 3}, {1, 2}}, 4, {}}},
+        {"Shaders:Text", {44, {{0, 3}, {1, 3}, {2, 3}, {3, 2}}, 0, {}}},
         {"Shaders:Lighting:Light", {12, {{0, 3}}, 0, {}}},
         {"Shaders:Lighting:Shadow", {12, {{0, 3}}, 0, {{3, 0, kBlock, 64}}}},
         {"Shaders:Lighting:Composite", {12, {{0, 3}}, 0, {{1, 0, kImage}, {3, 0, kBlock, 64}}}},

@@ -69,4 +69,18 @@ uint64_t Archetype::MoveRowFrom(Archetype& source, Entity entity)
     SetEntityRow(entity.index, row);
     return row;
 }
+
+void Archetype::MoveRowBack(Archetype& source, Entity entity, uint64_t sourceRow, uint64_t row)
+{
+    const std::vector<ComponentTypeInfo>& types = GetComponentTypes();
+    for (uint64_t id = 1; id < kComponentTypeCount; ++id)
+    {
+        if (source.signature.words[id] == 0 || signature.words[id] == 0)
+            continue;
+        const ComponentTypeInfo& type = types[id];
+        type.move(table.columns[id] + row * type.size, source.table.columns[id] + sourceRow * type.size);
+    }
+    --table.count;
+    source.SetEntityRow(entity.index, sourceRow);
+}
 } // namespace X::Internal

@@ -56,6 +56,8 @@ class Archetype
     // the old T is destroyed and the new one built in its slot; the arguments
     // must not refer to the T being replaced.
     template <typename T, typename... Args> T& MoveInAndEmplace(Archetype& source, Entity entity, Args&&... args);
+    // Undoes MoveRowFrom while `row` is this archetype's last row.
+    void MoveRowBack(Archetype& source, Entity entity, uint64_t sourceRow, uint64_t row);
 
     template <typename T> T* Column() const { return reinterpret_cast<T*>(table.columns[ComponentId<T>]); }
 
@@ -79,7 +81,18 @@ template <typename T, typename... Args> T& Archetype::MoveInAndEmplace(Archetype
     }
     const uint64_t sourceRow = source.GetEntityRow(entity.index);
     const uint64_t row = MoveRowFrom(source, entity);
-    T* component = ::new (table.ComponentAt(id, row)) T(std::forward<Args>(args)...);
+    T* component = nullptr;
+    try
+    {
+        component = ::new (table.ComponentAt(id, row)) T(std::forward<Args>(args)...);
+    }
+    catch (...)
+    {
+        // A constructor that throws (a pool with no room left) leaves the
+        // entity where it was: its other components go back to their row.
+        MoveRowBack(source, entity, sourceRow, row);
+        throw;
+    }
     source.SwapRemove(sourceRow);
     return *component;
 }

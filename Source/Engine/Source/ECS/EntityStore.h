@@ -43,7 +43,15 @@ class EntityStore
         Archetype* source = archetypes[entity.index];
         Archetype* destination = graph->WithComponent<T>(source);
         archetypes[entity.index] = destination;
-        return destination->MoveInAndEmplace<T>(*source, entity, std::forward<Args>(args)...);
+        try
+        {
+            return destination->MoveInAndEmplace<T>(*source, entity, std::forward<Args>(args)...);
+        }
+        catch (...)
+        {
+            archetypes[entity.index] = source;
+            throw;
+        }
     }
 
     template <typename T> T& GetComponent(uint32_t index) const

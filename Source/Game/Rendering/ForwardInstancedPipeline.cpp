@@ -1,0 +1,214 @@
+#include "Game/Rendering/ForwardInstancedPipeline.h"
+
+#include "Engine/Source/ECS/CTransform.h"
+#include "Engine/Source/ECS/Query.h"
+#include "Engine/Source/ECS/Space.h"
+#include "Engine/Source/ECS/TransformHandle.h"
+#include "Engine/Source/Renderer/CommandLabel.h"
+#include "Engine/Source/Renderer/Renderer.h"
+#include "Engine/Source/Renderer/SharedMeshes.h"
+#include "Game/Rendering/CCamera.h"
+#include "Game/Rendering/CParticleEmitter.h"
+#include "Game/Rendering/CTextureRender.h"
+#include "Game/Rendering/GameRenderingContext.h"
+#include "Game/Rendering/PassFrame.h"
+
+#include <glm/mat4x4.hpp>
+#include <stdexcept>
+
+namespace
+{
+constexpr std::array<float, 4> kClearColour{0.039f, 0.035f, 0.054f, 1.0f};
+
+const std::vector<vk::ClearValue>& ClearValues()
+{
+    static const std::vector<vk::ClearValue> values = {vk::ClearColorValue(kClearColour),
+                                                       vk::ClearDepthStencilValue(1.0f, 0)};
+    return values;
+}
+
+GameRenderingContext& FindContext(hv::Renderer& renderer)
+{
+    GameRenderingContext* context = renderer.GetRenderingContext<GameRenderingContext>();
+    if (context == nullptr)
+        throw std::logic_error("ForwardInstancedPipeline: the renderer has no GameRenderingContext to draw into");
+    return *context;
+}
+} // namespace
+
+void ForwardInstancedPipeline::Initialise(hv::Device& device)
+{
+    Rendering::InitialisePass(*this, typeid(ForwardInstancedPipeline), device, kShaderPackage);
+}
+
+vk::RenderPassCreateInfo ForwardInstancedPipeline::DescribeRenderPass()
+{
+    hv::Renderer& renderer = *GetRenderer();
+    // Normally the object pass drew first; without it this pass opens the picture.
+    const bool first = !FindContext(renderer).SceneColourDrawnBefore(PassSlot::Particles);
+    const vk::AttachmentLoadOp load = first ? vk::AttachmentLoadOp::eClear : vk::AttachmentLoadOp::eLoad;
+    m_attachments[0] = vk::AttachmentDescription(
+        {}, renderer.GetSwapchain()->format, vk::SampleCountFlagBits::e1, load, vk::AttachmentStoreOp::eStore,
+        vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+        first ? vk::ImageLayout::eUndefined : vk::ImageLayout::eColorAttachmentOptimal,
+        vk::ImageLayout::eColorAttachmentOptimal);
+    m_attachments[1] = vk::AttachmentDescription(
+        {}, renderer.FindDepthFormat(), vk::SampleCountFlagBits::e1, load, vk::AttachmentStoreOp::eStore,
+        vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+        first ? vk::ImageLayout::eUndefined : vk::ImageLayout::eDepthStencilAttachmentOptimal,
+        vk::ImageLayout::eDepthStencilAttachmentOptimal);
+    m_colourReference = vk::AttachmentReference(0, vk::ImageLayout::eColorAttachmentOptimal);
+    m_depthReference = vk::AttachmentReference(1, vk::ImageLayout::eDepthStencilAttachmentOptimal);
+    m_subpass = vk::SubpassDescription({}, vk::PipelineBindPoint::eGraphics, {}, m_colourReference, {},
+                                       &m_depthReference);
+    return vk::RenderPassCreateInfo({}, m_attachments, m_subpass);
+}
+
+namespace
+{
+Rendering::PassTarget MakeTarget(ForwardInstancedPipeline& pass, const vk::RenderPassCreateInfo& renderPass)
+{
+    hv::Renderer& renderer = *pass.GetRenderer();
+    GameRenderingContext& context = FindContext(renderer);
+    Rendering::PassTarget target{
+        renderPass,
+        std::vector<vk::ImageView>(pass.GetOwner()->GetSwapchainImageCount(),
+                                   context.GetTarget(GameRenderingContext::SceneColour).view.Get()),
+        renderer.GetSwapchain()->extent, ClearValues()};
+    target.depthView = context.GetTarget(GameRenderingContext::SceneDepth).view.Get();
+    return target;
+}
+} // namespace
+
+void ForwardInstancedPipeline::CreatePipeline()
+{
+    hv::Device& device = *GetOwner();
+    Rendering::WritePassSets(device, typeid(ForwardInstancedPipeline));
+    pushConstants = vk::PushConstantRange(vk::ShaderStageFlagBits::eVertex, 0, sizeof(glm::mat4));
+
+    const Rendering::PassTarget target = MakeTarget(*this, DescribeRenderPass());
+    Rendering::PipelineState state(
+        target.extent, sizeof(hv::TexVertex),
+        device.GetDescriptors().GetPipeline(typeid(ForwardInstancedPipeline)).vertexAttributes);
+    state.extraBindings = {vk::VertexInputBindingDescription(1, sizeof(glm::vec4), vk::VertexInputRate::eInstance),
+                           vk::VertexInputBindingDescription(2, sizeof(glm::vec2), vk::VertexInputRate::eInstance),
+                           vk::VertexInputBindingDescription(3, sizeof(glm::vec4), vk::VertexInputRate::eInstance),
+                           vk::VertexInputBindingDescription(4, sizeof(int32_t), vk::VertexInputRate::eInstance)};
+    state.hasDepthStencil = true;
+    state.depthStencil.depthTestEnable = VK_TRUE;
+    state.depthStencil.depthWriteEnable = VK_TRUE;
+    state.depthStencil.depthCompareOp = vk::CompareOp::eLess;
+    state.blend.blendEnable = VK_TRUE;
+    state.blend.srcAlphaBlendFactor = vk::BlendFactor::eSrcAlpha;
+    state.blend.dstAlphaBlendFactor = vk::BlendFactor::eOneMinusSrcAlpha;
+    Rendering::BuildPass(*this, typeid(ForwardInstancedPipeline), kShaderPackage, state, target);
+}
+
+void ForwardInstancedPipeline::Rebuild()
+{
+    Rendering::RebuildPassTarget(*this, MakeTarget(*this, DescribeRenderPass()));
+}
+
+void ForwardInstancedPipeline::Update(float dt)
+{
+    UpdateEmitters(dt);
+}
+
+void ForwardInstancedPipeline::UpdateEmitters(float dt)
+{
+    std::vector<X::Space*>& spaces = X::Internal::GetSpaces();
+    for (size_t i = 0; i < spaces.size(); ++i)
+    {
+        X::Space& space = *spaces[i];
+        X::Internal::Query<CTransform, CParticleEmitter>::ForEach(
+            space,
+            [&](X::Entity entity, CTransform&, CParticleEmitter& emitter)
+            {
+                const TransformHandle handle = TransformHandle::Make(space, entity);
+                emitter.Update(dt, CParticleEmitter::Info{handle.GetWorldPosition(), handle.GetLayer(),
+                                                          handle.GetWorldRotation()});
+            });
+    }
+}
+
+void ForwardInstancedPipeline::CollectDrawRecords(vk::CommandBuffer cmd)
+{
+    const uint32_t image = GetOwner()->GetImageIndex();
+    std::vector<X::Space*>& spaces = X::Internal::GetSpaces();
+    for (size_t i = 0; i < spaces.size(); ++i)
+    {
+        X::Space* space = spaces[i];
+        X::Internal::Query<CTextureRender, CTransform, CParticleEmitter>::ForEach(
+            *space,
+            [&](X::Entity entity, CTextureRender& render, CTransform& transform, CParticleEmitter& emitter)
+            {
+                render.sortKey = LayerDrawKey(transform.GetLayer(), kEmitterKeyScale);
+                PushDrawRecord(drawLists, DrawRecord{render.sortKey, space, entity}, 0);
+                if (emitter.data == nullptr || !emitter.data->HasBuffers())
+                    return;
+                ParticleData& block = *emitter.data;
+                block.positionBuffer.RecordCopyTo(block.positionBuffer.perImageBuffers.at(image),
+                                                  ParticleData::kPositionBytes, cmd);
+                block.sizeBuffer.RecordCopyTo(block.sizeBuffer.perImageBuffers.at(image), ParticleData::kSizeBytes,
+                                              cmd);
+                block.colourBuffer.RecordCopyTo(block.colourBuffer.perImageBuffers.at(image),
+                                                ParticleData::kColourBytes, cmd);
+                block.lifetimeBuffer.RecordCopyTo(block.lifetimeBuffer.perImageBuffers.at(image),
+                                                  ParticleData::kLifetimeBytes, cmd);
+                block.textureIndexBuffer.RecordCopyTo(block.textureIndexBuffer.perImageBuffers.at(image),
+                                                      ParticleData::kTextureIndexBytes, cmd);
+            });
+    }
+}
+
+void ForwardInstancedPipeline::DrawList(vk::CommandBuffer cmd)
+{
+    const uint32_t image = GetOwner()->GetImageIndex();
+    const hv::Mesh<hv::TexVertex>& quad = *SharedMeshes::ScreenQuad;
+    for (const DrawRecord& record : drawLists[0])
+    {
+        X::Space& space = *record.space;
+        const CTextureRender& render = space.GetComponent<CTextureRender>(record.entity);
+        const CParticleEmitter& emitter = space.GetComponent<CParticleEmitter>(record.entity);
+        if (!render.visible || emitter.data == nullptr || !emitter.data->HasBuffers())
+            continue;
+        ParticleData& block = *emitter.data;
+        const std::array<vk::Buffer, 5> buffers = {
+            quad.vertexBuffer.Get(), block.positionBuffer.perImageBuffers.at(image).Get(),
+            block.sizeBuffer.perImageBuffers.at(image).Get(), block.colourBuffer.perImageBuffers.at(image).Get(),
+            block.textureIndexBuffer.perImageBuffers.at(image).Get()};
+        const std::array<vk::DeviceSize, 5> offsets{};
+        cmd.bindVertexBuffers(0, buffers, offsets);
+        cmd.bindIndexBuffer(quad.indexBuffer.Get(), 0, vk::IndexType::eUint32);
+        const glm::mat4 camera = SpaceCameraMatrix(space);
+        cmd.pushConstants(pipelineLayout.Get(), vk::ShaderStageFlagBits::eVertex, 0, sizeof(camera), &camera);
+        emitter.Draw(cmd, quad.indexBuffer.indexCount);
+    }
+}
+
+vk::CommandBuffer* ForwardInstancedPipeline::Record()
+{
+    hv::Device& device = *GetOwner();
+    hv::Descriptors& descriptors = device.GetDescriptors();
+    const uint32_t image = device.GetImageIndex();
+    vk::CommandBuffer cmd = BeginCommandBuffer();
+    hv::BeginCommandLabel(cmd, "Particle rendering", {0.782f, 0.817f, 0.99f, 1.0f});
+    descriptors.BindGlobalSet(image, cmd, pipelineLayout.Get());
+    Rendering::RecordUniformUploads(cmd, descriptors, typeid(ForwardInstancedPipeline), image);
+
+    ClearDrawLists(drawLists);
+    CollectDrawRecords(cmd);
+    const vk::MemoryBarrier copied(vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eVertexAttributeRead);
+    cmd.pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eVertexInput, {}, copied, {},
+                        {});
+    SortDrawLists(drawLists, DrawListSort::Comparison);
+
+    cmd.beginRenderPass(renderPass.BeginInfo(frameBuffers.at(image).Get()), vk::SubpassContents::eInline);
+    cmd.bindPipeline(vk::PipelineBindPoint::eGraphics, pipeline);
+    Rendering::SetViewportAndScissor(cmd, GetRenderer()->GetSwapchain()->extent);
+    DrawList(cmd);
+    cmd.endRenderPass();
+    hv::EndCommandLabel(cmd);
+    cmd.end();
+    return GetCommandBuffer();
+}

@@ -1,0 +1,273 @@
+#include "Game/Rendering/ForwardPipeline.h"
+
+#include "Engine/Source/Core/CAnimation.h"
+#include "Engine/Source/ECS/CTransform.h"
+#include "Engine/Source/ECS/Query.h"
+#include "Engine/Source/ECS/Space.h"
+#include "Engine/Source/ECS/TransformHandle.h"
+#include "Engine/Source/Renderer/CommandLabel.h"
+#include "Engine/Source/Renderer/Renderer.h"
+#include "Game/Rendering/CCamera.h"
+#include "Game/Rendering/CRender.h"
+#include "Game/Rendering/CUniformsForward.h"
+#include "Game/Rendering/GameRenderingContext.h"
+#include "Game/Rendering/PassFrame.h"
+
+#include <glm/mat4x4.hpp>
+#include <stdexcept>
+
+namespace
+{
+constexpr std::array<float, 4> kClearColour{0.039f, 0.035f, 0.054f, 1.0f};
+
+const std::vector<vk::ClearValue>& ClearValues()
+{
+    static const std::vector<vk::ClearValue> values = {vk::ClearColorValue(kClearColour),
+                                                       vk::ClearDepthStencilValue(1.0f, 0)};
+    return values;
+}
+
+GameRenderingContext& FindContext(hv::Renderer& renderer, const char* pass)
+{
+    GameRenderingContext* context = renderer.GetRenderingContext<GameRenderingContext>();
+    if (context == nullptr)
+        throw std::logic_error(std::string(pass) + ": the renderer has no GameRenderingContext to draw into");
+    return *context;
+}
+} // namespace
+
+bool IsTranslucentDraw(bool translucentFlag, float alpha)
+{
+    return translucentFlag || !(alpha == 1.0f);
+}
+
+ForwardPipeline::~ForwardPipeline()
+{
+    if (translucentPipeline && IsValid())
+        GetOwner()->Get().destroyPipeline(translucentPipeline);
+    translucentPipeline = nullptr;
+    translucentFrameBuffers.clear();
+    translucentRenderPass.Destroy();
+}
+
+void ForwardPipeline::Initialise(hv::Device& device)
+{
+    Rendering::InitialisePass(*this, typeid(ForwardPipeline), device, kShaderPackage);
+}
+
+vk::RenderPassCreateInfo ForwardPipeline::DescribeRenderPass()
+{
+    hv::Renderer& renderer = *GetRenderer();
+    m_attachments[0] = vk::AttachmentDescription({}, renderer.GetSwapchain()->format, vk::SampleCountFlagBits::e1,
+                                                 vk::AttachmentLoadOp::eClear, vk::AttachmentStoreOp::eStore,
+                                                 vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+                                                 vk::ImageLayout::eUndefined, vk::ImageLayout::eColorAttachmentOptimal);
+    m_attachments[1] = vk::AttachmentDescription(
+        {}, renderer.FindDepthFormat(), vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eClear,
+        vk::AttachmentStoreOp::eStore, vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+        vk::ImageLayout::eUndefined, vk::ImageLayout::eDepthStencilAttachmentOptimal);
+    m_colourReference = vk::AttachmentReference(0, vk::ImageLayout::eColorAttachmentOptimal);
+    m_depthReference = vk::AttachmentReference(1, vk::ImageLayout::eDepthStencilAttachmentOptimal);
+    m_subpass =
+        vk::SubpassDescription({}, vk::PipelineBindPoint::eGraphics, {}, m_colourReference, {}, &m_depthReference);
+    const vk::PipelineStageFlags stages =
+        vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eEarlyFragmentTests;
+    m_dependency = vk::SubpassDependency(VK_SUBPASS_EXTERNAL, 0, stages, stages, {},
+                                         vk::AccessFlagBits::eColorAttachmentWrite |
+                                             vk::AccessFlagBits::eDepthStencilAttachmentWrite);
+    return vk::RenderPassCreateInfo({}, m_attachments, m_subpass, m_dependency);
+}
+
+vk::RenderPassCreateInfo ForwardPipeline::DescribeTranslucentRenderPass()
+{
+    DescribeRenderPass();
+    m_translucentAttachments = m_attachments;
+    for (vk::AttachmentDescription& attachment : m_translucentAttachments)
+        attachment.loadOp = vk::AttachmentLoadOp::eLoad;
+    m_translucentAttachments[0].initialLayout = vk::ImageLayout::eColorAttachmentOptimal;
+    m_translucentAttachments[1].initialLayout = vk::ImageLayout::eDepthStencilAttachmentOptimal;
+    m_translucentDependency =
+        vk::SubpassDependency(VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eColorAttachmentOutput,
+                              vk::PipelineStageFlagBits::eColorAttachmentOutput, {},
+                              vk::AccessFlagBits::eColorAttachmentWrite, vk::DependencyFlagBits::eByRegion);
+    return vk::RenderPassCreateInfo({}, m_translucentAttachments, m_subpass, m_translucentDependency);
+}
+
+std::vector<vk::ImageView> ForwardPipeline::GetTargetViews() const
+{
+    GameRenderingContext& context = FindContext(*GetRenderer(), "ForwardPipeline");
+    return std::vector<vk::ImageView>(GetOwner()->GetSwapchainImageCount(),
+                                      context.GetTarget(GameRenderingContext::SceneColour).view.Get());
+}
+
+namespace
+{
+Rendering::PassTarget MakeTarget(ForwardPipeline& pass, const vk::RenderPassCreateInfo& renderPass,
+                                 std::vector<vk::ImageView> views)
+{
+    hv::Renderer& renderer = *pass.GetRenderer();
+    GameRenderingContext& context = FindContext(renderer, "ForwardPipeline");
+    Rendering::PassTarget target{renderPass, std::move(views), renderer.GetSwapchain()->extent, ClearValues(), {}};
+    target.depthView = context.GetTarget(GameRenderingContext::SceneDepth).view.Get();
+    return target;
+}
+} // namespace
+
+void ForwardPipeline::CreatePipeline()
+{
+    hv::Device& device = *GetOwner();
+    Rendering::WritePassSets(device, typeid(ForwardPipeline));
+    pushConstants = vk::PushConstantRange(vk::ShaderStageFlagBits::eVertex, 0, kPushConstantSize);
+
+    const Rendering::PassTarget target = MakeTarget(*this, DescribeRenderPass(), GetTargetViews());
+    Rendering::PipelineState state(target.extent, sizeof(hv::Vertex),
+                                   device.GetDescriptors().GetPipeline(typeid(ForwardPipeline)).vertexAttributes);
+    state.hasDepthStencil = true;
+    state.depthStencil.depthTestEnable = VK_TRUE;
+    state.depthStencil.depthWriteEnable = VK_TRUE;
+    state.depthStencil.depthCompareOp = vk::CompareOp::eLessOrEqual;
+    state.blend.blendEnable = VK_TRUE;
+    state.blend.srcAlphaBlendFactor = vk::BlendFactor::eSrcAlpha;
+    state.blend.dstAlphaBlendFactor = vk::BlendFactor::eOneMinusSrcAlpha;
+    Rendering::BuildPass(*this, typeid(ForwardPipeline), kShaderPackage, state, target);
+
+    // The translucent variant: the same state without depth writes, over loaded attachments.
+    const Rendering::PassTarget translucent = MakeTarget(*this, DescribeTranslucentRenderPass(), GetTargetViews());
+    translucentRenderPass.Create(translucent.renderPass, translucent.extent, translucent.clearValues, device);
+    Rendering::CreateFrameBuffers(device, translucentRenderPass.Get(), translucent, translucentFrameBuffers);
+    state.depthStencil.depthWriteEnable = VK_FALSE;
+    Rendering::PassShaders shaders;
+    shaders.Load(Rendering::FindShaderPackage(kShaderPackage, "ForwardPipeline"), device);
+    vk::GraphicsPipelineCreateInfo info = state.CreateInfo(shaders);
+    info.layout = pipelineLayout.Get();
+    info.renderPass = translucentRenderPass.Get();
+    const vk::ResultValue<vk::Pipeline> created = device.Get().createGraphicsPipeline(nullptr, info);
+    if (created.result != vk::Result::eSuccess)
+        throw std::runtime_error("ForwardPipeline: the translucent pipeline could not be made (" +
+                                 vk::to_string(created.result) + ")");
+    translucentPipeline = created.value;
+}
+
+void ForwardPipeline::Rebuild()
+{
+    hv::Device& device = *GetOwner();
+    Rendering::RebuildPassTarget(*this, MakeTarget(*this, DescribeRenderPass(), GetTargetViews()));
+    translucentFrameBuffers.clear();
+    translucentRenderPass.Destroy();
+    const Rendering::PassTarget translucent = MakeTarget(*this, DescribeTranslucentRenderPass(), GetTargetViews());
+    translucentRenderPass.Create(translucent.renderPass, translucent.extent, translucent.clearValues, device);
+    Rendering::CreateFrameBuffers(device, translucentRenderPass.Get(), translucent, translucentFrameBuffers);
+}
+
+void ForwardPipeline::Update(float dt)
+{
+    X::Internal::Query<CAnimation, CUniformsForward>::ForEach(
+        [dt](X::Entity, CAnimation& animation, CUniformsForward& uniforms)
+        {
+            animation.StepFrames(dt);
+            SpriteSheetUV(uniforms, animation);
+        });
+}
+
+void ForwardPipeline::UpdateUniforms()
+{
+    std::vector<X::Space*>& spaces = X::Internal::GetSpaces();
+    for (size_t i = 0; i < spaces.size(); ++i)
+    {
+        X::Space& space = *spaces[i];
+        const glm::mat4 camera = SpaceCameraMatrix(space);
+        X::Internal::Query<CUniformsForward>::ForEach(space,
+                                                      [&](X::Entity, CUniformsForward& uniforms)
+                                                      {
+                                                          if (!uniforms.uniformSet)
+                                                              return;
+                                                          uniforms.viewProjection = camera;
+                                                          uniforms.uniformSet->WritePending();
+                                                          uniforms.Write();
+                                                      });
+    }
+}
+
+void ForwardPipeline::CollectDrawRecords()
+{
+    std::vector<X::Space*>& spaces = X::Internal::GetSpaces();
+    for (size_t i = 0; i < spaces.size(); ++i)
+    {
+        X::Space* space = spaces[i];
+        X::Internal::Query<CRender, CTransform, CUniformsForward>::ForEach(
+            *space,
+            [&](X::Entity entity, CRender& render, CTransform& transform, CUniformsForward& uniforms)
+            {
+                render.sortKey = LayerDrawKey(transform.GetLayer(), kSpriteKeyScale);
+                PushDrawRecord(drawLists, DrawRecord{render.sortKey, space, entity},
+                               IsTranslucentDraw(render.translucent, uniforms.colour.w) ? 1 : 0);
+            });
+    }
+}
+
+void ForwardPipeline::DrawList(int list, vk::CommandBuffer commandBuffer)
+{
+    const uint32_t image = GetOwner()->GetImageIndex();
+    for (const DrawRecord& record : drawLists[static_cast<size_t>(list)])
+    {
+        X::Space& space = *record.space;
+        if (!space.HasComponent<CUniformsForward>(record.entity) || !space.HasComponent<CRender>(record.entity))
+            continue;
+        const CRender& render = space.GetComponent<CRender>(record.entity);
+        const CUniformsForward& uniforms = space.GetComponent<CUniformsForward>(record.entity);
+        if (!render.visible || render.mesh == nullptr || !uniforms.uniformSet)
+            continue;
+        const hv::Mesh<hv::Vertex>& mesh = *render.mesh;
+        Rendering::BindMesh(commandBuffer, mesh);
+        commandBuffer.bindDescriptorSets(
+            vk::PipelineBindPoint::eGraphics, pipelineLayout.Get(), 3,
+            uniforms.uniformSet->set->descriptorSets.at(image).at(uniforms.uniformSet->index), {});
+        const glm::mat4 model = TransformHandle::MakeInWorld(space, record.entity).GetModelMatrix();
+        commandBuffer.pushConstants(pipelineLayout.Get(), vk::ShaderStageFlagBits::eVertex, 0, sizeof(model), &model);
+        Rendering::DrawMesh(commandBuffer, mesh);
+    }
+}
+
+vk::CommandBuffer* ForwardPipeline::Record()
+{
+    hv::Device& device = *GetOwner();
+    hv::Descriptors& descriptors = device.GetDescriptors();
+    const uint32_t image = device.GetImageIndex();
+    vk::CommandBuffer cmd = BeginCommandBuffer();
+    hv::BeginCommandLabel(cmd, "Object rendering", {0.08f, 0.617f, 1.0f, 1.0f});
+    descriptors.BindGlobalSet(image, cmd, pipelineLayout.Get());
+    Rendering::RecordUniformUploads(cmd, descriptors, typeid(ForwardPipeline), image);
+
+    ClearDrawLists(drawLists);
+    CollectDrawRecords();
+    SortDrawLists(drawLists, DrawListSort::Comparison);
+
+    cmd.beginRenderPass(renderPass.BeginInfo(frameBuffers.at(image).Get()), vk::SubpassContents::eInline);
+    cmd.bindPipeline(vk::PipelineBindPoint::eGraphics, pipeline);
+    Rendering::SetViewportAndScissor(cmd, GetRenderer()->GetSwapchain()->extent);
+    DrawList(0, cmd);
+    cmd.endRenderPass();
+    hv::EndCommandLabel(cmd);
+    cmd.end();
+    return GetCommandBuffer();
+}
+
+void ForwardPipeline::RecordTranslucent(vk::CommandBuffer cmd)
+{
+    hv::Device& device = *GetOwner();
+    const uint32_t image = device.GetImageIndex();
+    device.GetDescriptors().BindGlobalSet(image, cmd, pipelineLayout.Get());
+    // The uniforms were copied by this pass's own recording earlier in the frame.
+    const vk::MemoryBarrier uploaded(vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eUniformRead);
+    cmd.pipelineBarrier(vk::PipelineStageFlagBits::eTransfer,
+                        vk::PipelineStageFlagBits::eVertexShader | vk::PipelineStageFlagBits::eFragmentShader, {},
+                        uploaded, {}, {});
+    hv::BeginCommandLabel(cmd, "Translucent rendering", {0.752f, 0.931f, 0.94f, 1.0f});
+    cmd.beginRenderPass(translucentRenderPass.BeginInfo(translucentFrameBuffers.at(image).Get()),
+                        vk::SubpassContents::eInline);
+    cmd.bindPipeline(vk::PipelineBindPoint::eGraphics, translucentPipeline);
+    Rendering::SetViewportAndScissor(cmd, GetRenderer()->GetSwapchain()->extent);
+    DrawList(1, cmd);
+    cmd.endRenderPass();
+    hv::EndCommandLabel(cmd);
+}

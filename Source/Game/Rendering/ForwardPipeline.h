@@ -1,0 +1,74 @@
+#pragma once
+// The object pass: every entity with a CRender, a CTransform and a
+// CUniformsForward, of every live space, drawn as one sprite each into the
+// context's scene colour and depth attachments, in draw-key order (DrawList.h).
+//
+// Each frame Record collects every such entity into one of two lists: list 1
+// when the entity is translucent (its flag, or a colour alpha other than
+// exactly 1), list 0 otherwise. This pass draws list 0 with depth writes on;
+// the translucent pass, later in the frame, asks this pass to draw list 1
+// (RecordTranslucent) over what the lighting passes left, with depth tested
+// but not written. The translucent render pass, framebuffers and pipeline are
+// made and kept here, so the two share one layout and one set of uniforms.
+//
+// Update steps every sprite-sheet animation whose entity has a
+// CUniformsForward and writes its shown cell into the uniforms; UpdateUniforms
+// writes every CUniformsForward (camera matrix of its space, the last camera
+// visited, identity without one) into its elements of set 3.
+
+#include "Engine/Source/Renderer/Pipeline.h"
+#include "Game/Rendering/DrawList.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+#include <vulkan/vulkan.hpp>
+
+class ForwardPipeline : public hv::IGraphicsPipeline
+{
+  public:
+    static constexpr const char* kShaderPackage = "Shaders:Forward";
+    static constexpr uint32_t kPushConstantSize = 64; // the model matrix
+
+    ForwardPipeline() = default;
+    ~ForwardPipeline() override;
+
+    void CreatePipeline() override;
+    void Initialise(hv::Device& device) override;
+    void Rebuild() override;
+    void UpdateUniforms() override;
+    void Update(float dt) override;
+    vk::CommandBuffer* Record() override;
+
+    // Records list 1 into the translucent pass's command buffer; after Record in the same frame.
+    void RecordTranslucent(vk::CommandBuffer commandBuffer);
+
+    // Fills both lists from every live space (step before the sort).
+    void CollectDrawRecords();
+    // Records the draws of one list on the bound pipeline.
+    void DrawList(int list, vk::CommandBuffer commandBuffer);
+
+    // The object render pass's description; the translucent one derives from it.
+    vk::RenderPassCreateInfo DescribeRenderPass();
+    vk::RenderPassCreateInfo DescribeTranslucentRenderPass();
+
+    DrawLists drawLists;
+    vk::Pipeline translucentPipeline;
+    hv::RenderPass translucentRenderPass;
+    std::vector<hv::FrameBuffer> translucentFrameBuffers;
+
+  private:
+    std::vector<vk::ImageView> GetTargetViews() const;
+    void CreateFrameBuffers(const hv::RenderPass& pass, std::vector<hv::FrameBuffer>& frameBuffers);
+
+    std::array<vk::AttachmentDescription, 2> m_attachments;
+    vk::AttachmentReference m_colourReference;
+    vk::AttachmentReference m_depthReference;
+    vk::SubpassDescription m_subpass;
+    vk::SubpassDependency m_dependency;
+    std::array<vk::AttachmentDescription, 2> m_translucentAttachments;
+    vk::SubpassDependency m_translucentDependency;
+};
+
+// True when the entity goes to the translucent list.
+bool IsTranslucentDraw(bool translucentFlag, float alpha);

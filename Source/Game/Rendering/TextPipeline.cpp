@@ -1,0 +1,169 @@
+#include "Game/Rendering/TextPipeline.h"
+
+#include "Engine/Source/Assets/FontTextureAsset.h"
+#include "Engine/Source/ECS/CTransform.h"
+#include "Engine/Source/ECS/Query.h"
+#include "Engine/Source/ECS/Space.h"
+#include "Engine/Source/ECS/TransformHandle.h"
+#include "Engine/Source/Renderer/CommandLabel.h"
+#include "Engine/Source/Renderer/Renderer.h"
+#include "Game/Rendering/CCamera.h"
+#include "Game/Rendering/CRender.h"
+#include "Game/Rendering/CTextBox.h"
+#include "Game/Rendering/GameRenderingContext.h"
+#include "Game/Rendering/PassFrame.h"
+
+#include <stdexcept>
+
+namespace
+{
+constexpr std::array<float, 4> kClearColour{0.039f, 0.035f, 0.054f, 1.0f};
+
+const std::vector<vk::ClearValue>& ClearValues()
+{
+    static const std::vector<vk::ClearValue> values = {vk::ClearColorValue(kClearColour),
+                                                       vk::ClearDepthStencilValue(1.0f, 0)};
+    return values;
+}
+
+GameRenderingContext& FindContext(hv::Renderer& renderer)
+{
+    GameRenderingContext* context = renderer.GetRenderingContext<GameRenderingContext>();
+    if (context == nullptr)
+        throw std::logic_error("TextPipeline: the renderer has no GameRenderingContext to draw into");
+    return *context;
+}
+
+constexpr vk::ShaderStageFlags kGlyphStages = vk::ShaderStageFlagBits::eVertex | vk::ShaderStageFlagBits::eFragment;
+} // namespace
+
+void TextPipeline::Initialise(hv::Device& device)
+{
+    Rendering::InitialisePass(*this, typeid(TextPipeline), device, kShaderPackage);
+}
+
+vk::RenderPassCreateInfo TextPipeline::DescribeRenderPass()
+{
+    hv::Renderer& renderer = *GetRenderer();
+    // Normally earlier passes drew the picture; without them this pass opens it.
+    const bool first = !FindContext(renderer).SceneColourDrawnBefore(PassSlot::Text);
+    const vk::AttachmentLoadOp load = first ? vk::AttachmentLoadOp::eClear : vk::AttachmentLoadOp::eLoad;
+    m_attachments[0] = vk::AttachmentDescription(
+        {}, renderer.GetSwapchain()->format, vk::SampleCountFlagBits::e1, load, vk::AttachmentStoreOp::eStore,
+        vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+        first ? vk::ImageLayout::eUndefined : vk::ImageLayout::eColorAttachmentOptimal,
+        vk::ImageLayout::eColorAttachmentOptimal);
+    m_attachments[1] = vk::AttachmentDescription(
+        {}, renderer.FindDepthFormat(), vk::SampleCountFlagBits::e1, load, vk::AttachmentStoreOp::eDontCare,
+        vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+        first ? vk::ImageLayout::eUndefined : vk::ImageLayout::eDepthStencilAttachmentOptimal,
+        vk::ImageLayout::eDepthStencilAttachmentOptimal);
+    m_colourReference = vk::AttachmentReference(0, vk::ImageLayout::eColorAttachmentOptimal);
+    m_depthReference = vk::AttachmentReference(1, vk::ImageLayout::eDepthStencilAttachmentOptimal);
+    m_subpass = vk::SubpassDescription({}, vk::PipelineBindPoint::eGraphics, {}, m_colourReference, {},
+                                       &m_depthReference);
+    return vk::RenderPassCreateInfo({}, m_attachments, m_subpass);
+}
+
+namespace
+{
+Rendering::PassTarget MakeTarget(TextPipeline& pass, const vk::RenderPassCreateInfo& renderPass)
+{
+    hv::Renderer& renderer = *pass.GetRenderer();
+    GameRenderingContext& context = FindContext(renderer);
+    Rendering::PassTarget target{
+        renderPass,
+        std::vector<vk::ImageView>(pass.GetOwner()->GetSwapchainImageCount(),
+                                   context.GetTarget(GameRenderingContext::SceneColour).view.Get()),
+        renderer.GetSwapchain()->extent, ClearValues()};
+    target.depthView = context.GetTarget(GameRenderingContext::SceneDepth).view.Get();
+    return target;
+}
+} // namespace
+
+void TextPipeline::CreatePipeline()
+{
+    hv::Device& device = *GetOwner();
+    Rendering::WritePassSets(device, typeid(TextPipeline));
+    pushConstants = vk::PushConstantRange(kGlyphStages, 0, sizeof(GlyphPushConstants));
+
+    const Rendering::PassTarget target = MakeTarget(*this, DescribeRenderPass());
+    Rendering::PipelineState state(target.extent, sizeof(hv::Vertex),
+                                   device.GetDescriptors().GetPipeline(typeid(TextPipeline)).vertexAttributes);
+    state.hasDepthStencil = true;
+    state.depthStencil.depthTestEnable = VK_TRUE;
+    state.depthStencil.depthWriteEnable = VK_FALSE;
+    state.depthStencil.depthCompareOp = vk::CompareOp::eLess;
+    state.blend.blendEnable = VK_TRUE; // colour: alpha blending; alpha: the source's
+    Rendering::BuildPass(*this, typeid(TextPipeline), kShaderPackage, state, target);
+}
+
+void TextPipeline::Rebuild()
+{
+    Rendering::RebuildPassTarget(*this, MakeTarget(*this, DescribeRenderPass()));
+}
+
+void TextPipeline::DrawTextBoxes(vk::CommandBuffer cmd)
+{
+    std::vector<X::Space*>& spaces = X::Internal::GetSpaces();
+    for (size_t i = 0; i < spaces.size(); ++i)
+    {
+        X::Space& space = *spaces[i];
+        const glm::mat4 camera = SpaceCameraMatrix(space);
+        X::Internal::Query<CTransform, CRender, CTextBox>::ForEach(
+            space,
+            [&](X::Entity entity, CTransform&, CRender& render, CTextBox& box)
+            {
+                if (!render.visible || render.mesh == nullptr)
+                    return;
+                const std::shared_ptr<FontTextureAsset> font = box.font.lock();
+                if (!font)
+                    return;
+                const TransformHandle handle = TransformHandle::Make(space, entity);
+                const TextPlacement placement{handle.GetWorldPosition(), handle.GetWorldScale(),
+                                              handle.GetWorldRotation(), handle.GetLayer(), camera};
+                m_lines.clear();
+                font->GetFontTexture().ShapeText(box.text, m_lines);
+                m_glyphs.clear();
+                LayoutText(box, m_lines, placement, font->GetSlot(), m_glyphs);
+                if (m_glyphs.empty())
+                    return;
+                Rendering::BindMesh(cmd, *render.mesh);
+                for (const GlyphPushConstants& glyph : m_glyphs)
+                {
+                    cmd.pushConstants(pipelineLayout.Get(), kGlyphStages, 0, sizeof(glyph), &glyph);
+                    Rendering::DrawMesh(cmd, *render.mesh);
+                }
+            });
+    }
+}
+
+void TextPipeline::UpdateFontAtlases()
+{
+    X::Internal::Query<CTextBox>::ForEach(
+        [](X::Entity, CTextBox& box)
+        {
+            if (const std::shared_ptr<FontTextureAsset> font = box.font.lock())
+                font->GetFontTexture().Update();
+        });
+}
+
+vk::CommandBuffer* TextPipeline::Record()
+{
+    hv::Device& device = *GetOwner();
+    const uint32_t image = device.GetImageIndex();
+    vk::CommandBuffer cmd = BeginCommandBuffer();
+    hv::BeginCommandLabel(cmd, "Text rendering", {0.96f, 0.816f, 0.948f, 1.0f});
+    device.GetDescriptors().BindGlobalSet(image, cmd, pipelineLayout.Get());
+    cmd.beginRenderPass(renderPass.BeginInfo(frameBuffers.at(image).Get()), vk::SubpassContents::eInline);
+    cmd.bindPipeline(vk::PipelineBindPoint::eGraphics, pipeline);
+    Rendering::SetViewportAndScissor(cmd, GetRenderer()->GetSwapchain()->extent);
+    DrawTextBoxes(cmd);
+    cmd.endRenderPass();
+    hv::EndCommandLabel(cmd);
+    cmd.end();
+    // Glyphs first met above are in the atlas's pixels now; the upload runs
+    // before this frame's passes are submitted, into the image the slot names.
+    UpdateFontAtlases();
+    return GetCommandBuffer();
+}
