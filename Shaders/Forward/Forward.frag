@@ -5,7 +5,13 @@
 #include "GlobalSet.glsl"
 
 layout(location = 0) in vec2 v_uv;
-layout(location = 1) flat in int v_textureIndex;
+
+layout(set = 3, binding = 0) uniform SpriteTexture
+{
+    vec2 uvScale;
+    vec2 uvOffset;
+    int textureIndex;
+} u_texture;
 
 layout(set = 3, binding = 2) uniform SpriteColour
 {
@@ -17,9 +23,7 @@ layout(location = 0) out vec4 o_colour;
 
 void main()
 {
-    vec4 texel = SampleGlobalTexture(v_textureIndex, v_uv) * u_colour.colour;
-    if (texel.a <= 0.0)
-        discard;
-    texel.rgb = mix(texel.rgb, u_colour.flash.rgb, clamp(u_colour.flash.w, 0.0, 1.0));
+    vec4 texel = SampleGlobalTexture(u_texture.textureIndex, v_uv) * u_colour.colour;
+    texel.rgb = mix(texel.rgb, u_colour.flash.rgb, u_colour.flash.w);
     o_colour = texel;
 }

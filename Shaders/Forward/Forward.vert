@@ -34,12 +34,10 @@ layout(push_constant) uniform SpriteModel
 } u_sprite;
 
 layout(location = 0) out vec2 v_uv;
-layout(location = 1) flat out int v_textureIndex;
 
 void main()
 {
     const vec2 corner = a_position.xy * u_quad.scale.xy + u_quad.offset.xy;
     v_uv = a_uv * u_texture.uvScale + u_texture.uvOffset;
-    v_textureIndex = u_texture.textureIndex;
     gl_Position = u_global.projection * u_camera.viewProjection * u_sprite.model * vec4(corner, a_position.z, 1.0);
 }

@@ -17,6 +17,12 @@
 // slot but 0, even where the slot holds the same view as slot 0; with constant
 // indices both sample correctly. An array of combined image samplers is no way
 // out either: a stage there holds only 32 samplers.
+//
+// On a device that offers shaderSampledImageArrayDynamicIndexing (a Vulkan 1.0
+// feature, enabled at device creation) the helper would sample through the
+// shared sampler with texture(); slots that differ within one draw would also
+// need descriptor indexing's shaderSampledImageArrayNonUniformIndexing and
+// nonuniformEXT(). The passes use one slot per draw, so the first is enough.
 #ifndef KORVANE_GLOBAL_SET_GLSL
 #define KORVANE_GLOBAL_SET_GLSL
 

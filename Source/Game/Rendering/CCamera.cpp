@@ -14,7 +14,9 @@ glm::mat4 CCamera::GetViewProjection()
         return matrix;
     const glm::vec3 eye(position.x + shakeOffset.x, position.y + shakeOffset.y, position.z);
     const glm::mat4 view = glm::lookAtRH(eye, eye + forward, up);
-    viewScale = kScreenWidth / zoom;
+    // A zoom written past SetZoom that would make the matrix infinite keeps the last scale.
+    if (zoom > 0.0f && std::isfinite(zoom))
+        viewScale = kScreenWidth / zoom;
     glm::mat4 scale(1.0f);
     scale[0][0] = viewScale;
     scale[1][1] = viewScale;

@@ -18,22 +18,15 @@
 
 namespace
 {
-constexpr std::array<float, 4> kClearColour{0.039f, 0.035f, 0.054f, 1.0f};
+constexpr vk::ShaderStageFlags kEmitterStages = vk::ShaderStageFlagBits::eVertex | vk::ShaderStageFlagBits::eFragment;
 
-const std::vector<vk::ClearValue>& ClearValues()
+// The camera of the emitter's space, and the texture all its particles are
+// drawn with: the one its oldest live particle names.
+struct EmitterPushConstants
 {
-    static const std::vector<vk::ClearValue> values = {vk::ClearColorValue(kClearColour),
-                                                       vk::ClearDepthStencilValue(1.0f, 0)};
-    return values;
-}
-
-GameRenderingContext& FindContext(hv::Renderer& renderer)
-{
-    GameRenderingContext* context = renderer.GetRenderingContext<GameRenderingContext>();
-    if (context == nullptr)
-        throw std::logic_error("ForwardInstancedPipeline: the renderer has no GameRenderingContext to draw into");
-    return *context;
-}
+    glm::mat4 camera;
+    int32_t textureIndex;
+};
 } // namespace
 
 void ForwardInstancedPipeline::Initialise(hv::Device& device)
@@ -44,49 +37,21 @@ void ForwardInstancedPipeline::Initialise(hv::Device& device)
 vk::RenderPassCreateInfo ForwardInstancedPipeline::DescribeRenderPass()
 {
     hv::Renderer& renderer = *GetRenderer();
-    // Normally the object pass drew first; without it this pass opens the picture.
-    const bool first = !FindContext(renderer).SceneColourDrawnBefore(PassSlot::Particles);
-    const vk::AttachmentLoadOp load = first ? vk::AttachmentLoadOp::eClear : vk::AttachmentLoadOp::eLoad;
-    m_attachments[0] = vk::AttachmentDescription(
-        {}, renderer.GetSwapchain()->format, vk::SampleCountFlagBits::e1, load, vk::AttachmentStoreOp::eStore,
-        vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
-        first ? vk::ImageLayout::eUndefined : vk::ImageLayout::eColorAttachmentOptimal,
-        vk::ImageLayout::eColorAttachmentOptimal);
-    m_attachments[1] = vk::AttachmentDescription(
-        {}, renderer.FindDepthFormat(), vk::SampleCountFlagBits::e1, load, vk::AttachmentStoreOp::eStore,
-        vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
-        first ? vk::ImageLayout::eUndefined : vk::ImageLayout::eDepthStencilAttachmentOptimal,
-        vk::ImageLayout::eDepthStencilAttachmentOptimal);
-    m_colourReference = vk::AttachmentReference(0, vk::ImageLayout::eColorAttachmentOptimal);
-    m_depthReference = vk::AttachmentReference(1, vk::ImageLayout::eDepthStencilAttachmentOptimal);
-    m_subpass = vk::SubpassDescription({}, vk::PipelineBindPoint::eGraphics, {}, m_colourReference, {},
-                                       &m_depthReference);
-    return vk::RenderPassCreateInfo({}, m_attachments, m_subpass);
+    // Normally earlier passes drew the picture; without them this pass opens it.
+    const GameRenderingContext* context = renderer.GetRenderingContext<GameRenderingContext>();
+    const bool first = context != nullptr && !context->SceneColourDrawnBefore(PassSlot::Particles);
+    return m_scene.Describe(renderer.GetSwapchain()->format, renderer.FindDepthFormat(), first,
+                            vk::AttachmentStoreOp::eStore);
 }
-
-namespace
-{
-Rendering::PassTarget MakeTarget(ForwardInstancedPipeline& pass, const vk::RenderPassCreateInfo& renderPass)
-{
-    hv::Renderer& renderer = *pass.GetRenderer();
-    GameRenderingContext& context = FindContext(renderer);
-    Rendering::PassTarget target{
-        renderPass,
-        std::vector<vk::ImageView>(pass.GetOwner()->GetSwapchainImageCount(),
-                                   context.GetTarget(GameRenderingContext::SceneColour).view.Get()),
-        renderer.GetSwapchain()->extent, ClearValues()};
-    target.depthView = context.GetTarget(GameRenderingContext::SceneDepth).view.Get();
-    return target;
-}
-} // namespace
 
 void ForwardInstancedPipeline::CreatePipeline()
 {
     hv::Device& device = *GetOwner();
     Rendering::WritePassSets(device, typeid(ForwardInstancedPipeline));
-    pushConstants = vk::PushConstantRange(vk::ShaderStageFlagBits::eVertex, 0, sizeof(glm::mat4));
+    pushConstants = vk::PushConstantRange(kEmitterStages, 0, sizeof(EmitterPushConstants));
 
-    const Rendering::PassTarget target = MakeTarget(*this, DescribeRenderPass());
+    const Rendering::PassTarget target =
+        Rendering::SceneTarget(*this, "ForwardInstancedPipeline", DescribeRenderPass());
     Rendering::PipelineState state(
         target.extent, sizeof(hv::TexVertex),
         device.GetDescriptors().GetPipeline(typeid(ForwardInstancedPipeline)).vertexAttributes);
@@ -106,7 +71,8 @@ void ForwardInstancedPipeline::CreatePipeline()
 
 void ForwardInstancedPipeline::Rebuild()
 {
-    Rendering::RebuildPassTarget(*this, MakeTarget(*this, DescribeRenderPass()));
+    Rendering::RebuildPassTarget(*this,
+                                 Rendering::SceneTarget(*this, "ForwardInstancedPipeline", DescribeRenderPass()));
 }
 
 void ForwardInstancedPipeline::Update(float dt)
@@ -180,8 +146,10 @@ void ForwardInstancedPipeline::DrawList(vk::CommandBuffer cmd)
         const std::array<vk::DeviceSize, 5> offsets{};
         cmd.bindVertexBuffers(0, buffers, offsets);
         cmd.bindIndexBuffer(quad.indexBuffer.Get(), 0, vk::IndexType::eUint32);
-        const glm::mat4 camera = SpaceCameraMatrix(space);
-        cmd.pushConstants(pipelineLayout.Get(), vk::ShaderStageFlagBits::eVertex, 0, sizeof(camera), &camera);
+        CParticleEmitter::Range ranges[2];
+        emitter.LiveRanges(ranges);
+        const EmitterPushConstants constants{SpaceCameraMatrix(space), block.textureIndex[ranges[0].first]};
+        cmd.pushConstants(pipelineLayout.Get(), kEmitterStages, 0, sizeof(constants), &constants);
         emitter.Draw(cmd, quad.indexBuffer.indexCount);
     }
 }

@@ -11,6 +11,7 @@
 
 #include "Engine/Source/Renderer/Pipeline.h"
 #include "Game/Rendering/DrawList.h"
+#include "Game/Rendering/PassFrame.h"
 
 #include <array>
 #include <vector>
@@ -40,8 +41,5 @@ class ForwardInstancedPipeline : public hv::IGraphicsPipeline
   private:
     vk::RenderPassCreateInfo DescribeRenderPass();
 
-    std::array<vk::AttachmentDescription, 2> m_attachments;
-    vk::AttachmentReference m_colourReference;
-    vk::AttachmentReference m_depthReference;
-    vk::SubpassDescription m_subpass;
+    Rendering::SceneAttachments m_scene;
 };

@@ -16,26 +16,6 @@
 #include <glm/mat4x4.hpp>
 #include <stdexcept>
 
-namespace
-{
-constexpr std::array<float, 4> kClearColour{0.039f, 0.035f, 0.054f, 1.0f};
-
-const std::vector<vk::ClearValue>& ClearValues()
-{
-    static const std::vector<vk::ClearValue> values = {vk::ClearColorValue(kClearColour),
-                                                       vk::ClearDepthStencilValue(1.0f, 0)};
-    return values;
-}
-
-GameRenderingContext& FindContext(hv::Renderer& renderer, const char* pass)
-{
-    GameRenderingContext* context = renderer.GetRenderingContext<GameRenderingContext>();
-    if (context == nullptr)
-        throw std::logic_error(std::string(pass) + ": the renderer has no GameRenderingContext to draw into");
-    return *context;
-}
-} // namespace
-
 bool IsTranslucentDraw(bool translucentFlag, float alpha)
 {
     return translucentFlag || !(alpha == 1.0f);
@@ -93,33 +73,13 @@ vk::RenderPassCreateInfo ForwardPipeline::DescribeTranslucentRenderPass()
     return vk::RenderPassCreateInfo({}, m_translucentAttachments, m_subpass, m_translucentDependency);
 }
 
-std::vector<vk::ImageView> ForwardPipeline::GetTargetViews() const
-{
-    GameRenderingContext& context = FindContext(*GetRenderer(), "ForwardPipeline");
-    return std::vector<vk::ImageView>(GetOwner()->GetSwapchainImageCount(),
-                                      context.GetTarget(GameRenderingContext::SceneColour).view.Get());
-}
-
-namespace
-{
-Rendering::PassTarget MakeTarget(ForwardPipeline& pass, const vk::RenderPassCreateInfo& renderPass,
-                                 std::vector<vk::ImageView> views)
-{
-    hv::Renderer& renderer = *pass.GetRenderer();
-    GameRenderingContext& context = FindContext(renderer, "ForwardPipeline");
-    Rendering::PassTarget target{renderPass, std::move(views), renderer.GetSwapchain()->extent, ClearValues(), {}};
-    target.depthView = context.GetTarget(GameRenderingContext::SceneDepth).view.Get();
-    return target;
-}
-} // namespace
-
 void ForwardPipeline::CreatePipeline()
 {
     hv::Device& device = *GetOwner();
     Rendering::WritePassSets(device, typeid(ForwardPipeline));
     pushConstants = vk::PushConstantRange(vk::ShaderStageFlagBits::eVertex, 0, kPushConstantSize);
 
-    const Rendering::PassTarget target = MakeTarget(*this, DescribeRenderPass(), GetTargetViews());
+    const Rendering::PassTarget target = Rendering::SceneTarget(*this, "ForwardPipeline", DescribeRenderPass());
     Rendering::PipelineState state(target.extent, sizeof(hv::Vertex),
                                    device.GetDescriptors().GetPipeline(typeid(ForwardPipeline)).vertexAttributes);
     state.hasDepthStencil = true;
@@ -132,7 +92,8 @@ void ForwardPipeline::CreatePipeline()
     Rendering::BuildPass(*this, typeid(ForwardPipeline), kShaderPackage, state, target);
 
     // The translucent variant: the same state without depth writes, over loaded attachments.
-    const Rendering::PassTarget translucent = MakeTarget(*this, DescribeTranslucentRenderPass(), GetTargetViews());
+    const Rendering::PassTarget translucent =
+        Rendering::SceneTarget(*this, "ForwardPipeline", DescribeTranslucentRenderPass());
     translucentRenderPass.Create(translucent.renderPass, translucent.extent, translucent.clearValues, device);
     Rendering::CreateFrameBuffers(device, translucentRenderPass.Get(), translucent, translucentFrameBuffers);
     state.depthStencil.depthWriteEnable = VK_FALSE;
@@ -151,10 +112,11 @@ void ForwardPipeline::CreatePipeline()
 void ForwardPipeline::Rebuild()
 {
     hv::Device& device = *GetOwner();
-    Rendering::RebuildPassTarget(*this, MakeTarget(*this, DescribeRenderPass(), GetTargetViews()));
+    Rendering::RebuildPassTarget(*this, Rendering::SceneTarget(*this, "ForwardPipeline", DescribeRenderPass()));
     translucentFrameBuffers.clear();
     translucentRenderPass.Destroy();
-    const Rendering::PassTarget translucent = MakeTarget(*this, DescribeTranslucentRenderPass(), GetTargetViews());
+    const Rendering::PassTarget translucent =
+        Rendering::SceneTarget(*this, "ForwardPipeline", DescribeTranslucentRenderPass());
     translucentRenderPass.Create(translucent.renderPass, translucent.extent, translucent.clearValues, device);
     Rendering::CreateFrameBuffers(device, translucentRenderPass.Get(), translucent, translucentFrameBuffers);
 }

@@ -58,9 +58,6 @@ class ForwardPipeline : public hv::IGraphicsPipeline
     std::vector<hv::FrameBuffer> translucentFrameBuffers;
 
   private:
-    std::vector<vk::ImageView> GetTargetViews() const;
-    void CreateFrameBuffers(const hv::RenderPass& pass, std::vector<hv::FrameBuffer>& frameBuffers);
-
     std::array<vk::AttachmentDescription, 2> m_attachments;
     vk::AttachmentReference m_colourReference;
     vk::AttachmentReference m_depthReference;

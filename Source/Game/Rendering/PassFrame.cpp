@@ -3,6 +3,8 @@
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Renderer/CommandPool.h"
 #include "Engine/Source/Renderer/Pipeline.h"
+#include "Engine/Source/Renderer/Renderer.h"
+#include "Game/Rendering/GameRenderingContext.h"
 
 #include <algorithm>
 #include <map>
@@ -164,6 +166,48 @@ void RebuildPassTarget(hv::IGraphicsPipeline& pass, const PassTarget& target)
                                                                vk::CommandBufferLevel::ePrimary,
                                                                static_cast<uint32_t>(device.GetSwapchainImageCount())),
                                  device.GetCommandPool());
+}
+
+vk::RenderPassCreateInfo SceneAttachments::Describe(vk::Format colourFormat, vk::Format depthFormat, bool first,
+                                                    vk::AttachmentStoreOp depthStore)
+{
+    const vk::AttachmentLoadOp load = first ? vk::AttachmentLoadOp::eClear : vk::AttachmentLoadOp::eLoad;
+    attachments[0] =
+        vk::AttachmentDescription({}, colourFormat, vk::SampleCountFlagBits::e1, load, vk::AttachmentStoreOp::eStore,
+                                  vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+                                  first ? vk::ImageLayout::eUndefined : vk::ImageLayout::eColorAttachmentOptimal,
+                                  vk::ImageLayout::eColorAttachmentOptimal);
+    attachments[1] =
+        vk::AttachmentDescription({}, depthFormat, vk::SampleCountFlagBits::e1, load, depthStore,
+                                  vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+                                  first ? vk::ImageLayout::eUndefined : vk::ImageLayout::eDepthStencilAttachmentOptimal,
+                                  vk::ImageLayout::eDepthStencilAttachmentOptimal);
+    colourReference = vk::AttachmentReference(0, vk::ImageLayout::eColorAttachmentOptimal);
+    depthReference = vk::AttachmentReference(1, vk::ImageLayout::eDepthStencilAttachmentOptimal);
+    subpass = vk::SubpassDescription({}, vk::PipelineBindPoint::eGraphics, {}, colourReference, {}, &depthReference);
+    return vk::RenderPassCreateInfo({}, attachments, subpass);
+}
+
+const std::vector<vk::ClearValue>& SceneClearValues()
+{
+    static const std::vector<vk::ClearValue> values = {
+        vk::ClearColorValue(std::array<float, 4>{0.039f, 0.035f, 0.054f, 1.0f}), vk::ClearDepthStencilValue(1.0f, 0)};
+    return values;
+}
+
+PassTarget SceneTarget(hv::IGraphicsPipeline& pass, std::string_view passName,
+                       const vk::RenderPassCreateInfo& renderPass)
+{
+    hv::Renderer& renderer = *pass.GetRenderer();
+    GameRenderingContext* context = renderer.GetRenderingContext<GameRenderingContext>();
+    if (context == nullptr)
+        throw std::logic_error(std::string(passName) + ": the renderer has no GameRenderingContext to draw into");
+    PassTarget target{renderPass,
+                      std::vector<vk::ImageView>(pass.GetOwner()->GetSwapchainImageCount(),
+                                                 context->GetTarget(GameRenderingContext::SceneColour).view.Get()),
+                      renderer.GetSwapchain()->extent, SceneClearValues()};
+    target.depthView = context->GetTarget(GameRenderingContext::SceneDepth).view.Get();
+    return target;
 }
 
 void CreateFrameBuffers(hv::Device& device, vk::RenderPass renderPass, const PassTarget& target,

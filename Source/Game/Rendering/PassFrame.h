@@ -122,6 +122,30 @@ struct PassTarget
     vk::ImageView depthView = {};
 };
 
+// The scene colour and depth attachments as the scene passes after the first
+// use them: both loaded and kept in their attachment layouts, or, for a pass
+// that opens the picture (`first`), cleared from an undefined layout. One
+// subpass over both; the create information points into this object.
+struct SceneAttachments
+{
+    vk::RenderPassCreateInfo Describe(vk::Format colourFormat, vk::Format depthFormat, bool first,
+                                      vk::AttachmentStoreOp depthStore);
+
+    std::array<vk::AttachmentDescription, 2> attachments;
+    vk::AttachmentReference colourReference;
+    vk::AttachmentReference depthReference;
+    vk::SubpassDescription subpass;
+};
+
+// The clear values of the scene passes: the game's clear colour, depth 1.
+const std::vector<vk::ClearValue>& SceneClearValues();
+
+// A target over the context's scene colour (one view per swapchain image) and
+// scene depth. Throws std::logic_error naming the pass when the renderer has
+// no GameRenderingContext.
+PassTarget SceneTarget(hv::IGraphicsPipeline& pass, std::string_view passName,
+                       const vk::RenderPassCreateInfo& renderPass);
+
 // One frame buffer per view of the target on `renderPass`, replacing what
 // `frameBuffers` held.
 void CreateFrameBuffers(hv::Device& device, vk::RenderPass renderPass, const PassTarget& target,

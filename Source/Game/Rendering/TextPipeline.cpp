@@ -17,23 +17,6 @@
 
 namespace
 {
-constexpr std::array<float, 4> kClearColour{0.039f, 0.035f, 0.054f, 1.0f};
-
-const std::vector<vk::ClearValue>& ClearValues()
-{
-    static const std::vector<vk::ClearValue> values = {vk::ClearColorValue(kClearColour),
-                                                       vk::ClearDepthStencilValue(1.0f, 0)};
-    return values;
-}
-
-GameRenderingContext& FindContext(hv::Renderer& renderer)
-{
-    GameRenderingContext* context = renderer.GetRenderingContext<GameRenderingContext>();
-    if (context == nullptr)
-        throw std::logic_error("TextPipeline: the renderer has no GameRenderingContext to draw into");
-    return *context;
-}
-
 constexpr vk::ShaderStageFlags kGlyphStages = vk::ShaderStageFlagBits::eVertex | vk::ShaderStageFlagBits::eFragment;
 } // namespace
 
@@ -46,40 +29,11 @@ vk::RenderPassCreateInfo TextPipeline::DescribeRenderPass()
 {
     hv::Renderer& renderer = *GetRenderer();
     // Normally earlier passes drew the picture; without them this pass opens it.
-    const bool first = !FindContext(renderer).SceneColourDrawnBefore(PassSlot::Text);
-    const vk::AttachmentLoadOp load = first ? vk::AttachmentLoadOp::eClear : vk::AttachmentLoadOp::eLoad;
-    m_attachments[0] = vk::AttachmentDescription(
-        {}, renderer.GetSwapchain()->format, vk::SampleCountFlagBits::e1, load, vk::AttachmentStoreOp::eStore,
-        vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
-        first ? vk::ImageLayout::eUndefined : vk::ImageLayout::eColorAttachmentOptimal,
-        vk::ImageLayout::eColorAttachmentOptimal);
-    m_attachments[1] = vk::AttachmentDescription(
-        {}, renderer.FindDepthFormat(), vk::SampleCountFlagBits::e1, load, vk::AttachmentStoreOp::eDontCare,
-        vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
-        first ? vk::ImageLayout::eUndefined : vk::ImageLayout::eDepthStencilAttachmentOptimal,
-        vk::ImageLayout::eDepthStencilAttachmentOptimal);
-    m_colourReference = vk::AttachmentReference(0, vk::ImageLayout::eColorAttachmentOptimal);
-    m_depthReference = vk::AttachmentReference(1, vk::ImageLayout::eDepthStencilAttachmentOptimal);
-    m_subpass = vk::SubpassDescription({}, vk::PipelineBindPoint::eGraphics, {}, m_colourReference, {},
-                                       &m_depthReference);
-    return vk::RenderPassCreateInfo({}, m_attachments, m_subpass);
+    const GameRenderingContext* context = renderer.GetRenderingContext<GameRenderingContext>();
+    const bool first = context != nullptr && !context->SceneColourDrawnBefore(PassSlot::Text);
+    return m_scene.Describe(renderer.GetSwapchain()->format, renderer.FindDepthFormat(), first,
+                            vk::AttachmentStoreOp::eDontCare);
 }
-
-namespace
-{
-Rendering::PassTarget MakeTarget(TextPipeline& pass, const vk::RenderPassCreateInfo& renderPass)
-{
-    hv::Renderer& renderer = *pass.GetRenderer();
-    GameRenderingContext& context = FindContext(renderer);
-    Rendering::PassTarget target{
-        renderPass,
-        std::vector<vk::ImageView>(pass.GetOwner()->GetSwapchainImageCount(),
-                                   context.GetTarget(GameRenderingContext::SceneColour).view.Get()),
-        renderer.GetSwapchain()->extent, ClearValues()};
-    target.depthView = context.GetTarget(GameRenderingContext::SceneDepth).view.Get();
-    return target;
-}
-} // namespace
 
 void TextPipeline::CreatePipeline()
 {
@@ -87,7 +41,7 @@ void TextPipeline::CreatePipeline()
     Rendering::WritePassSets(device, typeid(TextPipeline));
     pushConstants = vk::PushConstantRange(kGlyphStages, 0, sizeof(GlyphPushConstants));
 
-    const Rendering::PassTarget target = MakeTarget(*this, DescribeRenderPass());
+    const Rendering::PassTarget target = Rendering::SceneTarget(*this, "TextPipeline", DescribeRenderPass());
     Rendering::PipelineState state(target.extent, sizeof(hv::Vertex),
                                    device.GetDescriptors().GetPipeline(typeid(TextPipeline)).vertexAttributes);
     state.hasDepthStencil = true;
@@ -100,7 +54,7 @@ void TextPipeline::CreatePipeline()
 
 void TextPipeline::Rebuild()
 {
-    Rendering::RebuildPassTarget(*this, MakeTarget(*this, DescribeRenderPass()));
+    Rendering::RebuildPassTarget(*this, Rendering::SceneTarget(*this, "TextPipeline", DescribeRenderPass()));
 }
 
 void TextPipeline::DrawTextBoxes(vk::CommandBuffer cmd)

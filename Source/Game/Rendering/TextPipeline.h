@@ -14,6 +14,7 @@
 
 #include "Engine/Source/Renderer/FontTexture.h"
 #include "Engine/Source/Renderer/Pipeline.h"
+#include "Game/Rendering/PassFrame.h"
 #include "Game/Rendering/TextLayout.h"
 
 #include <array>
@@ -41,10 +42,7 @@ class TextPipeline : public hv::IGraphicsPipeline
   private:
     vk::RenderPassCreateInfo DescribeRenderPass();
 
-    std::array<vk::AttachmentDescription, 2> m_attachments;
-    vk::AttachmentReference m_colourReference;
-    vk::AttachmentReference m_depthReference;
-    vk::SubpassDescription m_subpass;
+    Rendering::SceneAttachments m_scene;
     std::vector<ShapedLine> m_lines;
     std::vector<GlyphPushConstants> m_glyphs;
 };

@@ -104,7 +104,8 @@ std::filesystem::path WriteValidationSettings(const std::filesystem::path& folde
 
 Process::Process(const std::filesystem::path& program, const std::filesystem::path& workingDirectory,
                  const std::vector<std::pair<std::string, std::string>>& environment,
-                 const std::filesystem::path& output, const std::filesystem::path& errors)
+                 const std::filesystem::path& output, const std::filesystem::path& errors,
+                 const std::vector<std::string>& arguments)
 {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry; ++entry)
@@ -136,8 +137,12 @@ Process::Process(const std::filesystem::path& program, const std::filesystem::pa
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
 
     std::string path = program.string();
-    char* argv[] = {path.data(), nullptr};
-    const int result = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv = {path.data()};
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int result = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
         throw std::runtime_error("could not start " + path + ": " + std::strerror(result));

@@ -32,14 +32,15 @@ void CopyAssetTree(const std::filesystem::path& sourceRoot, const std::filesyste
 std::filesystem::path WriteValidationSettings(const std::filesystem::path& folder);
 
 // The program, started in a folder with this process's environment plus the
-// given settings (an empty value removes the variable); its standard output and
-// error go to files. A process still running when this goes away is killed.
+// given settings (an empty value removes the variable) and the given
+// arguments; its standard output and error go to files. A process still
+// running when this goes away is killed.
 class Process
 {
   public:
     Process(const std::filesystem::path& program, const std::filesystem::path& workingDirectory,
             const std::vector<std::pair<std::string, std::string>>& environment, const std::filesystem::path& output,
-            const std::filesystem::path& errors);
+            const std::filesystem::path& errors, const std::vector<std::string>& arguments = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;

@@ -467,6 +467,20 @@ TEST_F(DescriptorTests, TextureSlotsAreReusedMostRecentFirstAndShowSlotZeroWhenF
     }
 }
 
+TEST_F(DescriptorTests, AnImageArrayWritesEveryElementAndTheUnusedOnesNameTheFirstImage)
+{
+    hv::UniformImage images;
+    images.Create(8, 2, m_device);
+    images.TakeSlot(vk::DescriptorImageInfo({}, FakeView(0), vk::ImageLayout::eShaderReadOnlyOptimal));
+    images.TakeSlot(vk::DescriptorImageInfo({}, FakeView(1), vk::ImageLayout::eShaderReadOnlyOptimal));
+    vk::WriteDescriptorSet write;
+    images.WriteDescriptor(write);
+    ASSERT_EQ(write.descriptorCount, 8u);
+    EXPECT_EQ(static_cast<VkImageView>(write.pImageInfo[1].imageView), FakeView(1));
+    for (uint32_t i = 2; i < 8; ++i)
+        EXPECT_EQ(static_cast<VkImageView>(write.pImageInfo[i].imageView), FakeView(0)) << "element " << i;
+}
+
 TEST_F(DescriptorTests, UniformBufferElementsAreAlignedToTheDevice)
 {
     struct Case

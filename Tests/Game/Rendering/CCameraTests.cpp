@@ -48,7 +48,10 @@ TEST(CCameraTests, AZoomOfZeroOrLessIsRefusedAndTheMatrixStaysFinite)
         CCamera camera;
         EXPECT_FALSE(camera.SetZoom(zoom)) << zoom;
         EXPECT_EQ(camera.zoom, 640.0f);
+        camera.zoom = zoom; // written directly, past the setter
+        camera.dirty = true;
         const glm::mat4 matrix = camera.GetViewProjection();
+        EXPECT_FLOAT_EQ(camera.viewScale, 1.0f);
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r)
                 EXPECT_TRUE(std::isfinite(matrix[c][r]));

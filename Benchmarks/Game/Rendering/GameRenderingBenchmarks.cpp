@@ -1,0 +1,272 @@
+// What one frame costs at 1280 x 720 on lavapipe, three ways on one Xvfb
+// display (started here, so every figure sees the same X server):
+//   - the game's chain: the GameRenderingContext with every pass that exists,
+//     through hv::Renderer::DrawFrame;
+//   - a bare loop of the same renderer: one context that clears the
+//     swapchain image and presents it, the least a frame can do;
+//   - vkcube (vulkan-tools), the reference outside this code: the time of a run
+//     of 80 frames less a run of 20, per frame, so start-up cancels out.
+// After the runs the ratios of the chain to the other two are printed. Later
+// rendering work adds its passes to the chain and reads the same ratios.
+#include "Engine/Core/ProgramProbe.h"
+#include "Engine/Source/Assets/AssetRegistry.h"
+#include "Engine/Source/Assets/TextureWrapper.h"
+#include "Engine/Source/Renderer/CommandPool.h"
+#include "Engine/Source/Renderer/Renderer.h"
+#include "Engine/Source/Renderer/Window.h"
+#include "Game/Rendering/GameRenderingContext.h"
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+constexpr hv::WindowSize kSize{1280, 720};
+
+// Milliseconds per frame of each benchmark's last run, for the ratios.
+std::map<std::string, double>& FrameTimes()
+{
+    static std::map<std::string, double> times;
+    return times;
+}
+
+// The least a context can add to a frame: one render pass that clears the
+// acquired image and leaves it ready to present.
+class ClearAndPresent : public hv::IRenderingContext
+{
+  public:
+    explicit ClearAndPresent(hv::Renderer& renderer) : IRenderingContext(&renderer)
+    {
+        Link(&renderer.GetDevice());
+        Build();
+    }
+    ~ClearAndPresent() override { Destroy(); }
+
+    void Resize() override
+    {
+        Destroy();
+        Build();
+    }
+
+    std::vector<vk::SubmitInfo> Record() override
+    {
+        const int32_t frame = m_renderer->GetFrameIndex();
+        const uint32_t image = m_renderer->GetImageIndex();
+        vk::CommandBuffer cmd = m_commandBuffers[image];
+        cmd.begin(vk::CommandBufferBeginInfo());
+        const vk::ClearValue clear(vk::ClearColorValue(std::array<float, 4>{0.039f, 0.035f, 0.054f, 1.0f}));
+        cmd.beginRenderPass(vk::RenderPassBeginInfo(m_renderPass, m_frameBuffers[image],
+                                                    vk::Rect2D({0, 0}, m_renderer->GetSwapchain()->extent), clear),
+                            vk::SubpassContents::eInline);
+        cmd.endRenderPass();
+        cmd.end();
+        return {vk::SubmitInfo(frameStartSemaphores[frame].Get(), waitStage, m_commandBuffers[image],
+                               frameEndSemaphores[frame].Get())};
+    }
+
+  private:
+    void Build()
+    {
+        vk::Device device = m_renderer->GetDevice().Get();
+        const hv::Swapchain& swapchain = *m_renderer->GetSwapchain();
+        const vk::AttachmentDescription attachment({}, swapchain.format, vk::SampleCountFlagBits::e1,
+                                                   vk::AttachmentLoadOp::eClear, vk::AttachmentStoreOp::eStore,
+                                                   vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+                                                   vk::ImageLayout::eUndefined, vk::ImageLayout::ePresentSrcKHR);
+        const vk::AttachmentReference colour(0, vk::ImageLayout::eColorAttachmentOptimal);
+        const vk::SubpassDescription subpass({}, vk::PipelineBindPoint::eGraphics, {}, colour);
+        const vk::SubpassDependency dependency(
+            VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eColorAttachmentOutput,
+            vk::PipelineStageFlagBits::eColorAttachmentOutput, {}, vk::AccessFlagBits::eColorAttachmentWrite);
+        m_renderPass = device.createRenderPass(vk::RenderPassCreateInfo({}, attachment, subpass, dependency));
+        for (const hv::ImageView& view : swapchain.imageViews)
+            m_frameBuffers.push_back(device.createFramebuffer(vk::FramebufferCreateInfo(
+                {}, m_renderPass, view.Get(), swapchain.extent.width, swapchain.extent.height, 1)));
+        m_commandBuffers = device.allocateCommandBuffers(
+            vk::CommandBufferAllocateInfo(m_renderer->GetCommandPool().Get(), vk::CommandBufferLevel::ePrimary,
+                                          static_cast<uint32_t>(swapchain.imageViews.size())));
+    }
+
+    void Destroy()
+    {
+        vk::Device device = m_renderer->GetDevice().Get();
+        device.waitIdle();
+        if (!m_commandBuffers.empty())
+            device.freeCommandBuffers(m_renderer->GetCommandPool().Get(), m_commandBuffers);
+        m_commandBuffers.clear();
+        for (vk::Framebuffer frameBuffer : m_frameBuffers)
+            device.destroyFramebuffer(frameBuffer);
+        m_frameBuffers.clear();
+        if (m_renderPass)
+            device.destroyRenderPass(m_renderPass);
+        m_renderPass = nullptr;
+    }
+
+    vk::RenderPass m_renderPass;
+    std::vector<vk::Framebuffer> m_frameBuffers;
+    std::vector<vk::CommandBuffer> m_commandBuffers;
+};
+
+// A shown 1280 x 720 window and a renderer on it; the renderer goes first.
+struct Session
+{
+    Session()
+        : window(std::make_shared<hv::Window>(kSize, "Korvane rendering benchmark", 0, 1, 0, 0,
+                                              hv::WindowPosition{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED})),
+          renderer(std::make_unique<hv::Renderer>())
+    {
+        renderer->Initialise(window);
+    }
+    ~Session()
+    {
+        renderer.reset();
+        window.reset();
+        SDL_Quit();
+    }
+
+    std::shared_ptr<hv::Window> window;
+    std::unique_ptr<hv::Renderer> renderer;
+};
+
+// Frames through the renderer, each timed from the engine's update to the end of DrawFrame.
+void TimeFrames(benchmark::State& state, hv::Renderer& renderer, const std::string& name)
+{
+    for (int warm = 0; warm < 5; ++warm)
+    {
+        renderer.Update(1.0f / 60.0f);
+        renderer.DrawFrame();
+    }
+    double total = 0.0;
+    int64_t frames = 0;
+    for (auto _ : state)
+    {
+        SDL_PumpEvents();
+        const Clock::time_point start = Clock::now();
+        renderer.Update(1.0f / 60.0f);
+        renderer.DrawFrame();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++frames;
+    }
+    if (frames > 0)
+        FrameTimes()[name] = total * 1000.0 / double(frames);
+}
+
+bool HaveDisplay(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY") == nullptr || std::getenv("KORVANE_SOURCE_DIR") == nullptr)
+    {
+        state.SkipWithError("needs KORVANE_SOURCE_DIR and a working Xvfb");
+        return false;
+    }
+    return true;
+}
+
+void BM_GameChainFrame(benchmark::State& state)
+{
+    if (!HaveDisplay(state))
+        return;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::getenv("KORVANE_SOURCE_DIR")); // the registry reads Assets from here
+    {
+        Session session;
+        TextureWrapper::SetDefaultDevice(&session.renderer->GetDevice());
+        session.renderer->AddRenderingContext(new GameRenderingContext(*session.renderer))->Initialise();
+        TimeFrames(state, *session.renderer, "game chain");
+        session.renderer->GetDevice().Get().waitIdle();
+        AssetRegistry::Shutdown();
+        TextureWrapper::SetDefaultDevice(nullptr);
+    }
+    std::filesystem::current_path(previous);
+}
+
+void BM_ClearAndPresentFrame(benchmark::State& state)
+{
+    if (!HaveDisplay(state))
+        return;
+    Session session;
+    session.renderer->AddRenderingContext(new ClearAndPresent(*session.renderer));
+    TimeFrames(state, *session.renderer, "clear and present");
+}
+
+// Seconds of one vkcube run of `frames` frames at the benchmark's size, from
+// its start to its exit; nothing when it did not run cleanly.
+std::optional<double> RunVkcube(int frames)
+{
+    const Clock::time_point start = Clock::now();
+    ProgramProbe::Process process("/usr/bin/vkcube", std::filesystem::temp_directory_path(), {}, "/dev/null",
+                                  "/dev/null",
+                                  {"--c", std::to_string(frames), "--width", std::to_string(kSize.width), "--height",
+                                   std::to_string(kSize.height)});
+    if (process.WaitForExit(start + std::chrono::seconds(120)) != 0)
+        return std::nullopt;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_VkcubeFrame(benchmark::State& state)
+{
+    if (!HaveDisplay(state))
+        return;
+    if (!std::filesystem::exists("/usr/bin/vkcube"))
+    {
+        state.SkipWithError("needs vkcube (the package vulkan-tools)");
+        return;
+    }
+    constexpr int kShort = 20;
+    constexpr int kLong = 80;
+    double total = 0.0;
+    int64_t runs = 0;
+    for (auto _ : state)
+    {
+        const std::optional<double> shortRun = RunVkcube(kShort);
+        const std::optional<double> longRun = RunVkcube(kLong);
+        if (!shortRun || !longRun)
+        {
+            state.SkipWithError("vkcube did not run to its frame count");
+            return;
+        }
+        const double perFrame = (*longRun - *shortRun) / double(kLong - kShort);
+        state.SetIterationTime(perFrame);
+        total += perFrame;
+        ++runs;
+    }
+    if (runs > 0)
+        FrameTimes()["vkcube"] = total * 1000.0 / double(runs);
+}
+
+BENCHMARK(BM_GameChainFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearAndPresentFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VkcubeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // One display of our own, so that the three see the same X server and no other load.
+    ProgramProbe::VirtualDisplay display(static_cast<int>(kSize.width), static_cast<int>(kSize.height));
+    if (!display.Name().empty())
+        setenv("DISPLAY", display.Name().c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const std::map<std::string, double>& times = FrameTimes();
+    for (const auto& [name, ms] : times)
+        std::printf("%-18s %8.3f ms per frame\n", name.c_str(), ms);
+    if (times.contains("game chain"))
+        for (const char* anchor : {"clear and present", "vkcube"})
+            if (times.contains(anchor))
+                std::printf("game chain / %-17s %6.2f\n", anchor, times.at("game chain") / times.at(anchor));
+    return 0;
+}
