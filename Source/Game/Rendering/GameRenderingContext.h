@@ -28,13 +28,20 @@
 // AddPass makes the pass as a shared object (constructor arguments after the
 // slot) and inserts it after every pass of a lower or equal slot. A pass that
 // needs another one finds it with GetPipeline<T>() when it is made, since the
-// passes are added in slot order. Nothing is added after Initialise.
+// passes are added in slot order. Nothing is added after Initialise. A pass's
+// own operations follow the common frame of PassFrame.h.
+//
+// The scene colour's layout through the frame: the first pass of the list that
+// draws into it starts from UNDEFINED and clears it; every later one loads it
+// in COLOR_ATTACHMENT_OPTIMAL and leaves it so; the debug pass leaves it in
+// SHADER_READ_ONLY_OPTIMAL for the output pass. SceneColourDrawnBefore tells a
+// pass which of these it is.
 //
 // Initialise, in order: the render targets and the light atlas; the pass list;
 // Initialise of every pass (each reflects its shaders, so set 0 is known);
-// the global set is built, "Debug:Textures:Missing" takes texture slot 0, the
-// global set is written and checked (binding 0 must be the uniform block of
-// at least one 4 by 4 matrix); CreatePipeline of every pass.
+// the global set is built and checked (binding 0 must be the uniform block of
+// at least one 4 by 4 matrix), "Debug:Textures:Missing" takes texture slot 0,
+// the global set is written; CreatePipeline of every pass.
 //
 // Every frame: Update (camera shakes, then every pass); UpdateGlobalUniforms
 // (the projection into binding 0 of set 0); Record (UpdateUniforms of every

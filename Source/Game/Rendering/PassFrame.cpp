@@ -144,13 +144,10 @@ void BuildPass(hv::IGraphicsPipeline& pass, std::type_index type, std::string_vi
     const vk::CommandBufferAllocateInfo allocateInfo(device.GetCommandPool().Get(), vk::CommandBufferLevel::ePrimary,
                                                      imageCount);
     const vk::FramebufferCreateInfo frameBufferInfo({}, nullptr, {}, target.extent.width, target.extent.height, 1);
-    // Build makes frame buffers of one attachment; with depth they are made here instead.
-    const size_t builtFrameBuffers = target.depthView ? 0 : imageCount;
-    const vk::Result result = pass.Build(allocateInfo, target.renderPass, layoutInfo, state.CreateInfo(shaders),
-                                         vk::SemaphoreCreateInfo(), frameBufferInfo, target.extent, target.clearValues,
-                                         target.views, builtFrameBuffers, device.GetCommandPool(), device);
-    if (target.depthView)
-        CreateFrameBuffers(device, pass.renderPass.Get(), target, pass.frameBuffers);
+    const vk::Result result =
+        pass.Build(allocateInfo, target.renderPass, layoutInfo, state.CreateInfo(shaders), vk::SemaphoreCreateInfo(),
+                   frameBufferInfo, target.extent, target.clearValues, target.views, imageCount,
+                   device.GetCommandPool(), device, target.sharedAttachments);
     if (result != vk::Result::eSuccess)
         throw std::runtime_error(name + ": vkCreateGraphicsPipelines failed with " + vk::to_string(result));
 }
@@ -161,7 +158,9 @@ void RebuildPassTarget(hv::IGraphicsPipeline& pass, const PassTarget& target)
     pass.renderPass.Destroy();
     pass.frameBuffers.clear();
     pass.renderPass.Create(target.renderPass, target.extent, target.clearValues, device);
-    CreateFrameBuffers(device, pass.renderPass.Get(), target, pass.frameBuffers);
+    pass.CreateFrameBuffers(target.views, target.views.size(),
+                            vk::FramebufferCreateInfo({}, nullptr, {}, target.extent.width, target.extent.height, 1),
+                            target.sharedAttachments);
     pass.commandBuffers.Allocate(vk::CommandBufferAllocateInfo(device.GetCommandPool().Get(),
                                                                vk::CommandBufferLevel::ePrimary,
                                                                static_cast<uint32_t>(device.GetSwapchainImageCount())),
@@ -206,7 +205,7 @@ PassTarget SceneTarget(hv::IGraphicsPipeline& pass, std::string_view passName,
                       std::vector<vk::ImageView>(pass.GetOwner()->GetSwapchainImageCount(),
                                                  context->GetTarget(GameRenderingContext::SceneColour).view.Get()),
                       renderer.GetSwapchain()->extent, SceneClearValues()};
-    target.depthView = context->GetTarget(GameRenderingContext::SceneDepth).view.Get();
+    target.sharedAttachments = {context->GetTarget(GameRenderingContext::SceneDepth).view.Get()};
     return target;
 }
 
@@ -215,12 +214,13 @@ void CreateFrameBuffers(hv::Device& device, vk::RenderPass renderPass, const Pas
 {
     frameBuffers.clear();
     frameBuffers.resize(target.views.size());
+    std::vector<vk::ImageView> attachments(1 + target.sharedAttachments.size());
+    std::copy(target.sharedAttachments.begin(), target.sharedAttachments.end(), attachments.begin() + 1);
     for (size_t i = 0; i < target.views.size(); ++i)
     {
-        const std::array<vk::ImageView, 2> attachments = {target.views[i], target.depthView};
-        const uint32_t count = target.depthView ? 2u : 1u;
-        frameBuffers[i].Create(device, vk::FramebufferCreateInfo({}, renderPass, count, attachments.data(),
-                                                                 target.extent.width, target.extent.height, 1));
+        attachments[0] = target.views[i];
+        frameBuffers[i].Create(device, vk::FramebufferCreateInfo({}, renderPass, attachments, target.extent.width,
+                                                                 target.extent.height, 1));
     }
 }
 

@@ -110,16 +110,17 @@ struct PipelineState
     vk::PipelineDynamicStateCreateInfo dynamicState;
 };
 
-// The target a pass renders into: its render pass and one view per swapchain
-// image, the extent and the clear values. With a depth view every frame
-// buffer has two attachments, the image's view and then the depth view.
+// The target a pass renders into: its render pass, one view per swapchain
+// image (attachment 0 of that image's frame buffer), the attachments every
+// frame buffer shares after it (the scene depth, say), the extent and the
+// clear values (one per attachment the render pass clears).
 struct PassTarget
 {
     vk::RenderPassCreateInfo renderPass;
     std::vector<vk::ImageView> views;
     vk::Extent2D extent;
     std::vector<vk::ClearValue> clearValues;
-    vk::ImageView depthView = {};
+    std::vector<vk::ImageView> sharedAttachments;
 };
 
 // The scene colour and depth attachments as the scene passes after the first

@@ -270,7 +270,20 @@ TEST_F(DescriptorTests, TwoPassesDeclaringOneGlobalBindingDifferentlyIsAnErrorNa
     EXPECT_EQ(descriptors.globalSet.bindings.at(0).declaredBy, "ProbePass") << "the first declaration stays";
 }
 
-TEST_F(DescriptorTests, RunningPastThePoolsBudgetNamesThePass)
+TEST_F(DescriptorTests, APoolHoldsExactlyWhatTheBindingsDeclare)
+{
+    const std::vector<vk::DescriptorSetLayoutBinding> bindings = {
+        {0, vk::DescriptorType::eUniformBuffer, 1, vk::ShaderStageFlagBits::eFragment},
+        {1, vk::DescriptorType::eSampledImage, 8, vk::ShaderStageFlagBits::eFragment},
+        {2, vk::DescriptorType::eUniformBuffer, 1, vk::ShaderStageFlagBits::eVertex}};
+    const std::vector<vk::DescriptorPoolSize> sizes = hv::PoolSizesFor(bindings, 3 * 128);
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0], vk::DescriptorPoolSize(vk::DescriptorType::eUniformBuffer, 2 * 384));
+    EXPECT_EQ(sizes[1], vk::DescriptorPoolSize(vk::DescriptorType::eSampledImage, 8 * 384));
+    EXPECT_TRUE(hv::PoolSizesFor({}, 3).empty());
+}
+
+TEST_F(DescriptorTests, RunningPastTheDescriptorBudgetNamesThePass)
 {
     hv::Descriptors descriptors;
     const std::vector<vk::DescriptorPoolSize> budget = {{vk::DescriptorType::eUniformBuffer, 100},
@@ -279,7 +292,7 @@ TEST_F(DescriptorTests, RunningPastThePoolsBudgetNamesThePass)
         {0, vk::DescriptorType::eUniformBuffer, 1, vk::ShaderStageFlagBits::eFragment},
         {1, vk::DescriptorType::eSampledImage, 8, vk::ShaderStageFlagBits::eFragment}};
 
-    descriptors.ReservePool(bindings, 60, "FirstPass", 1000, budget); // 60 buffers, 480 images
+    descriptors.ReservePool(hv::PoolSizesFor(bindings, 60), 60, "FirstPass", 1000, budget); // 60 buffers, 480 images
     struct Case
     {
         uint32_t sets;
@@ -290,7 +303,7 @@ TEST_F(DescriptorTests, RunningPastThePoolsBudgetNamesThePass)
     {
         try
         {
-            descriptors.ReservePool(bindings, c.sets, "SecondPass", c.setBudget, budget);
+            descriptors.ReservePool(hv::PoolSizesFor(bindings, c.sets), c.sets, "SecondPass", c.setBudget, budget);
             ADD_FAILURE() << "accepted";
         }
         catch (const std::runtime_error& error)
@@ -300,11 +313,10 @@ TEST_F(DescriptorTests, RunningPastThePoolsBudgetNamesThePass)
         }
     }
     EXPECT_EQ(descriptors.setsReserved, 60u) << "a refused reservation books nothing";
-    descriptors.ReservePool(bindings, 40, "SecondPass", 1000, budget);
+    descriptors.ReservePool(hv::PoolSizesFor(bindings, 40), 40, "SecondPass", 1000, budget);
     EXPECT_EQ(descriptors.descriptorsReserved[VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER], 100u);
-    // A set type that the pool does not hold at all.
-    EXPECT_THROW(descriptors.ReservePool({{0, vk::DescriptorType::eSampler, 1, vk::ShaderStageFlagBits::eFragment}}, 1,
-                                         "ThirdPass", 1000, budget),
+    // A type that has no budget at all.
+    EXPECT_THROW(descriptors.ReservePool({{vk::DescriptorType::eSampler, 1}}, 1, "ThirdPass", 1000, budget),
                  std::runtime_error);
 }
 

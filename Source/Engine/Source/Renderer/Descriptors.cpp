@@ -191,18 +191,34 @@ void Descriptors::SetDescriptors::ResetSets(size_t imageCount, uint32_t perImage
         freeIndices.push_back(i - 1);
 }
 
+std::vector<vk::DescriptorPoolSize> PoolSizesFor(const std::vector<vk::DescriptorSetLayoutBinding>& bindings,
+                                                 uint32_t setCount)
+{
+    std::vector<vk::DescriptorPoolSize> sizes;
+    for (const vk::DescriptorSetLayoutBinding& binding : bindings)
+    {
+        auto size = std::find_if(sizes.begin(), sizes.end(),
+                                 [&](const vk::DescriptorPoolSize& s) { return s.type == binding.descriptorType; });
+        if (size == sizes.end())
+            size = sizes.insert(sizes.end(), vk::DescriptorPoolSize(binding.descriptorType, 0));
+        size->descriptorCount += binding.descriptorCount * setCount;
+    }
+    return sizes;
+}
+
 void Descriptors::SetDescriptors::Allocate(Device& device, int setNumber)
 {
     const uint32_t perImage = DescriptorSetsPerImage(setNumber);
     const uint32_t imageCount = static_cast<uint32_t>(device.GetSwapchainImageCount());
-    device.GetDescriptors().ReservePool(description.layoutBindings, perImage * imageCount, ownerName,
-                                        Renderer::MaxDescriptorSets(imageCount),
+    const uint32_t setCount = perImage * imageCount;
+    const std::vector<vk::DescriptorPoolSize> sizes = PoolSizesFor(description.layoutBindings, setCount);
+    device.GetDescriptors().ReservePool(sizes, setCount, ownerName, Renderer::MaxDescriptorSets(imageCount),
                                         Renderer::DescriptorPoolSizes(imageCount));
-    ResetSets(device.GetSwapchainImageCount(), perImage);
+    pool.Create(device, vk::DescriptorPoolCreateInfo({}, setCount, sizes));
+    ResetSets(imageCount, perImage);
     const std::vector<vk::DescriptorSetLayout> layouts(perImage, layout.Get());
     for (std::vector<vk::DescriptorSet>& sets : descriptorSets)
-        sets = device.Get().allocateDescriptorSets(
-            vk::DescriptorSetAllocateInfo(device.GetDescriptorPool().Get(), layouts));
+        sets = device.Get().allocateDescriptorSets(vk::DescriptorSetAllocateInfo(pool.Get(), layouts));
 }
 
 uint32_t Descriptors::SetDescriptors::AcquireIndex()
@@ -305,35 +321,29 @@ Descriptors::~Descriptors()
     globalUniformSet.reset();
 }
 
-void Descriptors::ReservePool(const std::vector<vk::DescriptorSetLayoutBinding>& bindings, uint32_t setCount,
+void Descriptors::ReservePool(const std::vector<vk::DescriptorPoolSize>& needed, uint32_t setCount,
                               const std::string& owner, uint32_t setBudget,
                               const std::vector<vk::DescriptorPoolSize>& typeBudgets)
 {
     if (static_cast<uint64_t>(setsReserved) + setCount > setBudget)
-        throw std::runtime_error(
-            owner + " needs " + std::to_string(setCount) + " descriptor sets, but the descriptor pool has " +
-            std::to_string(setBudget - setsReserved) + " of its " + std::to_string(setBudget) + " left");
-    std::unordered_map<VkDescriptorType, uint64_t> needed;
-    for (const vk::DescriptorSetLayoutBinding& binding : bindings)
-        needed[static_cast<VkDescriptorType>(binding.descriptorType)] +=
-            static_cast<uint64_t>(binding.descriptorCount) * setCount;
-    for (const auto& [type, count] : needed)
+        throw std::runtime_error(owner + " needs " + std::to_string(setCount) + " descriptor sets, but only " +
+                                 std::to_string(setBudget - std::min<uint64_t>(setsReserved, setBudget)) +
+                                 " of the budget of " + std::to_string(setBudget) + " are left");
+    for (const vk::DescriptorPoolSize& need : needed)
     {
-        const auto budget =
-            std::find_if(typeBudgets.begin(), typeBudgets.end(),
-                         [type = type](const auto& size) { return static_cast<VkDescriptorType>(size.type) == type; });
+        const auto budget = std::find_if(typeBudgets.begin(), typeBudgets.end(),
+                                         [&](const vk::DescriptorPoolSize& size) { return size.type == need.type; });
         const uint64_t available = budget == typeBudgets.end() ? 0 : budget->descriptorCount;
-        const uint64_t used = descriptorsReserved[type];
-        if (used + count > available)
-            throw std::runtime_error(owner + " needs " + std::to_string(count) + " descriptors of type " +
-                                     vk::to_string(static_cast<vk::DescriptorType>(type)) +
-                                     ", but the descriptor pool has " +
-                                     std::to_string(available - std::min(used, available)) + " of its " +
-                                     std::to_string(available) + " left");
+        const uint64_t used = descriptorsReserved[static_cast<VkDescriptorType>(need.type)];
+        if (used + need.descriptorCount > available)
+            throw std::runtime_error(owner + " needs " + std::to_string(need.descriptorCount) +
+                                     " descriptors of type " + vk::to_string(need.type) + ", but only " +
+                                     std::to_string(available - std::min(used, available)) + " of the budget of " +
+                                     std::to_string(available) + " are left");
     }
     setsReserved += setCount;
-    for (const auto& [type, count] : needed)
-        descriptorsReserved[type] += count;
+    for (const vk::DescriptorPoolSize& need : needed)
+        descriptorsReserved[static_cast<VkDescriptorType>(need.type)] += need.descriptorCount;
 }
 
 void Descriptors::BuildGlobalSet()

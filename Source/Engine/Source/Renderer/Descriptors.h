@@ -8,7 +8,8 @@
 // to declare a binding number decides it. Sets 1 to 3 belong to the pass.
 //
 // Per swapchain image a set record allocates a fixed number of descriptor sets
-// up front (128 for set 2, 8192 for set 3, one otherwise), so that making a
+// up front (128 for set 2, 8192 for set 3, one otherwise) from a pool sized
+// for exactly what its bindings declare, so that making a
 // per-object uniform set costs only an index from a free list. Uniform buffers
 // of a set hold one element per index: index i of set 3 owns element i of
 // every uniform buffer of set 3. Indices are handed out from the back of the
@@ -111,8 +112,8 @@ class Descriptors : public IOwned<Device>
         SetDescriptors(SetDescriptors&&) noexcept = default;
         SetDescriptors& operator=(SetDescriptors&&) noexcept = default;
 
-        // The set's descriptor sets for every swapchain image from the
-        // renderer's pool, and a full free list.
+        // The set's descriptor sets for every swapchain image, from a pool of
+        // the set's own sized for exactly them, and a full free list.
         void Allocate(Device& device, int setNumber);
         // The bookkeeping of Allocate without the pool: imageCount lists of
         // perImage null sets, free indices perImage-1 ... 0 from the front.
@@ -135,6 +136,7 @@ class Descriptors : public IOwned<Device>
         SetLayoutInfo description;
         std::vector<std::vector<vk::DescriptorSet>> descriptorSets; // [image][index]
         std::deque<uint32_t> freeIndices;
+        DescriptorPool pool;              // holds descriptorSets
         std::string ownerName = "a pass"; // the pass class, for error messages
     };
 
@@ -165,13 +167,12 @@ class Descriptors : public IOwned<Device>
     // Merges the passes' set-0 declarations into the global layout, allocates
     // the global set and makes the global uniform set over bindings 0, 1, 2.
     void BuildGlobalSet();
-    // Books setCount descriptor sets of the given layout bindings against the
-    // renderer's one pool, whose budget is fixed when it is made. Throws
-    // std::runtime_error naming the owner (the pass class) and the set count
-    // or descriptor type that would run past the budget; nothing is booked then.
-    void ReservePool(const std::vector<vk::DescriptorSetLayoutBinding>& bindings, uint32_t setCount,
-                     const std::string& owner, uint32_t setBudget,
-                     const std::vector<vk::DescriptorPoolSize>& typeBudgets);
+    // Books setCount descriptor sets needing these descriptors against the
+    // budget all set records share (the renderer's figures, Renderer.h).
+    // Throws std::runtime_error naming the owner (the pass class) and the set
+    // count or descriptor type that would run past it; nothing is booked then.
+    void ReservePool(const std::vector<vk::DescriptorPoolSize>& needed, uint32_t setCount, const std::string& owner,
+                     uint32_t setBudget, const std::vector<vk::DescriptorPoolSize>& typeBudgets);
 
     // Binds the global set of the image at set number 0 for graphics.
     void BindGlobalSet(uint32_t imageIndex, vk::CommandBuffer commandBuffer, vk::PipelineLayout layout) const;
@@ -193,6 +194,10 @@ class Descriptors : public IOwned<Device>
 
 // The readable name of a pass class ("OutputPipeline"), for error messages.
 std::string PassName(std::type_index type);
+
+// The pool sizes that hold setCount sets of these bindings, one entry per type.
+std::vector<vk::DescriptorPoolSize> PoolSizesFor(const std::vector<vk::DescriptorSetLayoutBinding>& bindings,
+                                                 uint32_t setCount);
 
 // One pass's four set descriptions and vertex attributes as its shaders declare them.
 struct ReflectedPipeline

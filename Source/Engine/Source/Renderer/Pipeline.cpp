@@ -3,6 +3,7 @@
 #include "Engine/Source/Renderer/CommandPool.h"
 #include "Engine/Source/Renderer/Device.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace hv
@@ -61,13 +62,12 @@ void IGraphicsPipeline::DestroyObjects() noexcept
     commandBuffers.Free();
 }
 
-vk::Result
-IGraphicsPipeline::Build(const vk::CommandBufferAllocateInfo& allocateInfo,
-                         const vk::RenderPassCreateInfo& renderPassInfo, const vk::PipelineLayoutCreateInfo& layoutInfo,
-                         vk::GraphicsPipelineCreateInfo pipelineInfo, const vk::SemaphoreCreateInfo& semaphoreInfo,
-                         vk::FramebufferCreateInfo frameBufferInfo, vk::Extent2D renderArea,
-                         const std::vector<vk::ClearValue>& clearValues, const std::vector<vk::ImageView>& views,
-                         size_t frameBufferCount, CommandPool& commandPool, Device& device)
+vk::Result IGraphicsPipeline::Build(
+    const vk::CommandBufferAllocateInfo& allocateInfo, const vk::RenderPassCreateInfo& renderPassInfo,
+    const vk::PipelineLayoutCreateInfo& layoutInfo, vk::GraphicsPipelineCreateInfo pipelineInfo,
+    const vk::SemaphoreCreateInfo& semaphoreInfo, vk::FramebufferCreateInfo frameBufferInfo, vk::Extent2D renderArea,
+    const std::vector<vk::ClearValue>& clearValues, const std::vector<vk::ImageView>& views, size_t frameBufferCount,
+    CommandPool& commandPool, Device& device, const std::vector<vk::ImageView>& sharedAttachments)
 {
     if (views.size() < frameBufferCount)
         throw std::invalid_argument("IGraphicsPipeline::Build: " + std::to_string(frameBufferCount) +
@@ -85,18 +85,28 @@ IGraphicsPipeline::Build(const vk::CommandBufferAllocateInfo& allocateInfo,
     pipelineInfo.renderPass = renderPass.Get();
     pipelineInfo.layout = pipelineLayout.Get();
 
-    frameBufferInfo.renderPass = renderPass.Get();
-    for (size_t i = 0; i < frameBufferCount; ++i)
-    {
-        frameBufferInfo.attachmentCount = 1;
-        frameBufferInfo.pAttachments = &views[i];
-        frameBuffers[i].Create(device, frameBufferInfo);
-    }
+    CreateFrameBuffers(views, frameBufferCount, frameBufferInfo, sharedAttachments);
 
     vk::Pipeline created;
     const vk::Result result = device.Get().createGraphicsPipelines(nullptr, 1, &pipelineInfo, nullptr, &created);
     pipeline = created;
     return result;
+}
+
+void IGraphicsPipeline::CreateFrameBuffers(const std::vector<vk::ImageView>& views, size_t count,
+                                           vk::FramebufferCreateInfo info,
+                                           const std::vector<vk::ImageView>& sharedAttachments)
+{
+    frameBuffers.resize(count);
+    info.renderPass = renderPass.Get();
+    std::vector<vk::ImageView> attachments(1 + sharedAttachments.size());
+    std::copy(sharedAttachments.begin(), sharedAttachments.end(), attachments.begin() + 1);
+    for (size_t i = 0; i < count; ++i)
+    {
+        attachments[0] = views.at(i);
+        info.setAttachments(attachments);
+        frameBuffers[i].Create(*m_owner, info);
+    }
 }
 
 vk::CommandBuffer* IGraphicsPipeline::GetCommandBuffer()

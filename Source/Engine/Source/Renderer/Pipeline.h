@@ -83,14 +83,20 @@ class IGraphicsPipeline : public IOwned<Device>
 
     // In this order: owner link; command buffers; frame-buffer list sized;
     // both semaphores; render pass; pipeline layout; one frame buffer per view
-    // (one attachment each); the graphics pipeline. Returns the result of
+    // (that view, then the shared attachments, such as one depth target every
+    // frame buffer uses); the graphics pipeline. Returns the result of
     // vkCreateGraphicsPipelines.
     vk::Result Build(const vk::CommandBufferAllocateInfo& allocateInfo, const vk::RenderPassCreateInfo& renderPassInfo,
                      const vk::PipelineLayoutCreateInfo& layoutInfo, vk::GraphicsPipelineCreateInfo pipelineInfo,
                      const vk::SemaphoreCreateInfo& semaphoreInfo, vk::FramebufferCreateInfo frameBufferInfo,
                      vk::Extent2D renderArea, const std::vector<vk::ClearValue>& clearValues,
                      const std::vector<vk::ImageView>& views, size_t frameBufferCount, CommandPool& commandPool,
-                     Device& device);
+                     Device& device, const std::vector<vk::ImageView>& sharedAttachments = {});
+
+    // Frame buffers 0 to count - 1 over the render pass, each with its view
+    // of `views`, then the shared attachments; the rest of `info` as given.
+    void CreateFrameBuffers(const std::vector<vk::ImageView>& views, size_t count, vk::FramebufferCreateInfo info,
+                            const std::vector<vk::ImageView>& sharedAttachments);
 
     // The pass's command buffer of the acquired image, begun with no flags.
     vk::CommandBuffer BeginCommandBuffer();
