@@ -8,24 +8,51 @@
 //     of 80 frames less a run of 20, per frame, so start-up cancels out.
 // After the runs the ratios of the chain to the other two are printed. Later
 // rendering work adds its passes to the chain and reads the same ratios.
+//
+// The arena frame is the chain drawing what a match draws: a level's
+// platforms (sprites and shadow casters), four shadow-casting lights and four
+// more, the shockwave and the aberration running, a hundred sprites, a
+// particle emitter and the score texts. Its variants leave one part out, so
+// the differences give each part's share of the frame; one clears the whole
+// light atlas every frame instead of the tiles the lights use. The process's
+// resident memory is read during the arena frame.
 #include "Engine/Core/ProgramProbe.h"
 #include "Engine/Source/Assets/AssetRegistry.h"
+#include "Engine/Source/Assets/Image.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
+#include "Engine/Source/ECS/CTransform.h"
+#include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/Renderer/CommandPool.h"
 #include "Engine/Source/Renderer/Renderer.h"
+#include "Engine/Source/Renderer/SharedMeshes.h"
 #include "Engine/Source/Renderer/Window.h"
+#include "Game/Rendering/CLight.h"
+#include "Game/Rendering/CParticleEmitter.h"
+#include "Game/Rendering/CRender.h"
+#include "Game/Rendering/CTextBox.h"
+#include "Game/Rendering/CTextureRender.h"
+#include "Game/Rendering/CUniformsForward.h"
 #include "Game/Rendering/GameRenderingContext.h"
+#include "Game/Rendering/Lighting/LightPipeline.h"
+#include "Game/Rendering/Lighting/ShadowGeometry.h"
+#include "Game/Rendering/Lighting/ShadowPipeline.h"
+#include "Game/Rendering/ParticleData.h"
+#include "Game/Rendering/PostFX/ChromaticAberration.h"
+#include "Game/Rendering/PostFX/Shockwave.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -190,6 +217,150 @@ void BM_GameChainFrame(benchmark::State& state)
     std::filesystem::current_path(previous);
 }
 
+// Resident memory of this process in MB (VmRSS), 0 when it cannot be read.
+double ResidentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+double& ArenaResidentMegabytes()
+{
+    static double megabytes = 0.0;
+    return megabytes;
+}
+
+enum ArenaPart : int64_t
+{
+    kEverything = 0,
+    kNoLights = 1,
+    kNoSprites = 2,       // no sprites, particles or text; the platforms stay
+    kWholeAtlasClear = 4, // the light pass clears all of the 64 MB atlas
+};
+
+// What a round of a match puts in front of the passes.
+class ArenaScene
+{
+  public:
+    ArenaScene(hv::Device& device, GameRenderingContext& context, int64_t leaveOut)
+    {
+        white = Image::CreateBlank(4, 4, 4);
+        std::memset(white.GetPixels(), 255, 4 * 4 * 4);
+        whiteTexture = std::make_unique<TextureWrapper>(white, device);
+
+        // Three rows of platforms of 16 x 16 tiles, as a level lays them out.
+        std::vector<Lighting::BoxCorners> casters;
+        for (const auto& [row, from, to] :
+             {std::tuple{60.0f, 4, 14}, std::tuple{60.0f, 25, 35}, std::tuple{140.0f, 12, 27}, std::tuple{220.0f, 2, 8},
+              std::tuple{220.0f, 31, 37}})
+            for (int column = from; column <= to; ++column)
+            {
+                const glm::vec2 centre(16.0f * float(column) + 8.0f, row);
+                Sprite(centre, glm::vec2(16.0f), 1.0f, glm::vec4(0.353f, 0.337f, 0.42f, 1.0f));
+                casters.push_back(Lighting::WorldCorners(centre, glm::vec2(16.0f)));
+            }
+        context.GetPipeline<Lighting::ShadowPipeline>()->BuildShadowGeometry(casters);
+        context.GetPipeline<Lighting::LightPipeline>()->clearWholeAtlas = (leaveOut & kWholeAtlasClear) != 0;
+
+        if (!(leaveOut & kNoLights))
+            for (int i = 0; i < 8; ++i)
+            {
+                const X::Entity light = space.CreateEntity();
+                space.AddComponent<CTransform>(light).SetPosition({60.0f + 75.0f * float(i), 90.0f + 60.0f * (i % 3)});
+                const glm::vec4 colour =
+                    i % 2 ? glm::vec4(0.25f, 0.45f, 0.95f, 1.0f) : glm::vec4(1.0f, 0.8f, 0.45f, 1.0f);
+                space.AddComponent<CLight>(light, colour, i < 4 ? 110.0f : 60.0f, i < 4 ? 1 : 0);
+            }
+
+        auto& shockwave = *context.GetPipeline<PostFX::Shockwave>();
+        shockwave.SpawnAt(0, 1.0e6f, {200.0f, 120.0f});
+        auto& aberration = *context.GetPipeline<PostFX::ChromaticAberration>();
+        aberration.duration = aberration.remaining = 1.0e6f;
+        aberration.strength = 0.5f;
+
+        if (leaveOut & kNoSprites)
+            return;
+        for (int i = 0; i < 100; ++i)
+            Sprite({12.0f + 6.2f * float(i), 40.0f + 2.8f * float(i)}, {16.0f, 24.0f}, 2.0f,
+                   glm::vec4(0.93f, 0.89f, 0.8f, 1.0f));
+        const X::Entity emitter = space.CreateEntity();
+        space.AddComponent<CTransform>(emitter, glm::vec2(0.0f), glm::vec2(1.0f), 0.0f);
+        space.AddComponent<CTextureRender>(emitter, SharedMeshes::ScreenQuad);
+        const int slot = whiteTexture->slot;
+        auto spawned = std::make_shared<int>(0);
+        CParticleEmitter::Add(space, emitter, 1.0f, 300,
+                              [slot, spawned](const int* slots, int count, ParticleData& data, ParticleArchetype&,
+                                              CParticleEmitter::Info&)
+                              {
+                                  for (int i = 0; i < count; ++i)
+                                  {
+                                      const int n = (*spawned)++;
+                                      data.position[slots[i]] = {float(n * 37 % 640), float(n * 53 % 360), 0.0f, 0.0f};
+                                      data.size[slots[i]] = {3.0f, 3.0f};
+                                      data.colour[slots[i]] = {1.0f, 0.6f, 0.2f, 1.0f};
+                                      data.textureIndex[slots[i]] = slot;
+                                  }
+                              },
+                              {});
+        for (int player = 0; player < 4; ++player)
+        {
+            const X::Entity text = space.CreateEntity();
+            space.AddComponent<CTransform>(text, glm::vec2(80.0f + 160.0f * float(player), 340.0f),
+                                           glm::vec2(120.0f, 16.0f), 3.0f);
+            space.AddComponent<CRender>(text, SharedMeshes::Quad);
+            space.AddComponent<CTextBox>(text, "Fonts:Vector:SourceCodePro", "P" + std::to_string(player + 1) + " 0",
+                                         1);
+        }
+    }
+
+    void Sprite(glm::vec2 position, glm::vec2 scale, float layer, glm::vec4 colour)
+    {
+        const X::Entity entity = space.CreateEntity();
+        space.AddComponent<CTransform>(entity, position, scale, layer);
+        space.AddComponent<CRender>(entity, SharedMeshes::Quad);
+        CUniformsForward& uniforms = space.AddComponent<CUniformsForward>(entity);
+        uniforms.colour = colour;
+        uniforms.textureIndex = whiteTexture->slot;
+    }
+
+    Image white;
+    std::unique_ptr<TextureWrapper> whiteTexture;
+    X::Space space;
+};
+
+void BM_ArenaFrame(benchmark::State& state)
+{
+    if (!HaveDisplay(state))
+        return;
+    const int64_t leaveOut = state.range(0);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::getenv("KORVANE_SOURCE_DIR"));
+    {
+        Session session;
+        TextureWrapper::SetDefaultDevice(&session.renderer->GetDevice());
+        auto* context = new GameRenderingContext(*session.renderer);
+        session.renderer->AddRenderingContext(context)->Initialise();
+        {
+            ArenaScene scene(session.renderer->GetDevice(), *context, leaveOut);
+            const std::map<int64_t, std::string> names = {{kEverything, "arena"},
+                                                          {kNoLights, "arena, no lights"},
+                                                          {kNoSprites, "arena, no sprites"},
+                                                          {kWholeAtlasClear, "arena, whole atlas"}};
+            TimeFrames(state, *session.renderer, names.at(leaveOut));
+            if (leaveOut == kEverything)
+                ArenaResidentMegabytes() = ResidentMegabytes();
+            session.renderer->GetDevice().Get().waitIdle();
+        }
+        AssetRegistry::Shutdown();
+        TextureWrapper::SetDefaultDevice(nullptr);
+    }
+    std::filesystem::current_path(previous);
+}
+
 void BM_ClearAndPresentFrame(benchmark::State& state)
 {
     if (!HaveDisplay(state))
@@ -245,6 +416,13 @@ void BM_VkcubeFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_GameChainFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArenaFrame)
+    ->Arg(kEverything)
+    ->Arg(kNoLights)
+    ->Arg(kNoSprites)
+    ->Arg(kWholeAtlasClear)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearAndPresentFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VkcubeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
@@ -264,9 +442,25 @@ int main(int argc, char** argv)
     const std::map<std::string, double>& times = FrameTimes();
     for (const auto& [name, ms] : times)
         std::printf("%-18s %8.3f ms per frame\n", name.c_str(), ms);
-    if (times.contains("game chain"))
-        for (const char* anchor : {"clear and present", "vkcube"})
-            if (times.contains(anchor))
-                std::printf("game chain / %-17s %6.2f\n", anchor, times.at("game chain") / times.at(anchor));
+    for (const char* frame : {"game chain", "arena"})
+        if (times.contains(frame))
+            for (const char* anchor : {"clear and present", "vkcube"})
+                if (times.contains(anchor))
+                    std::printf("%s / %-17s %6.2f\n", frame, anchor, times.at(frame) / times.at(anchor));
+    if (times.contains("arena"))
+    {
+        // Each part's share: what the frame loses without it.
+        const double arena = times.at("arena");
+        for (const auto& [variant, part] : {std::pair{"arena, no lights", "the lights and shadows"},
+                                            std::pair{"arena, no sprites", "sprites, particles and text"}})
+            if (times.contains(variant))
+                std::printf("share of %-28s %5.1f %%\n", part, 100.0 * (arena - times.at(variant)) / arena);
+        if (times.contains("game chain"))
+            std::printf("share of %-28s %5.1f %%\n", "the chain with nothing to draw",
+                        100.0 * times.at("game chain") / arena);
+        if (times.contains("arena, whole atlas"))
+            std::printf("whole-atlas clear / used tiles  %6.2f\n", times.at("arena, whole atlas") / arena);
+        std::printf("resident memory in the arena frame: %.1f MB\n", ArenaResidentMegabytes());
+    }
     return 0;
 }

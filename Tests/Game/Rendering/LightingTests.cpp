@@ -191,5 +191,9 @@ TEST(LightAtlas, UsedTilesAreTheRowsTheSlotsFill)
     EXPECT_EQ(Lighting::UsedTileRects(65), (Rects{{{0, 0}, {4096, 256}}, {{0, 256}, {256, 256}}}));
     // Past the atlas's 1,024 slots nothing more is cleared: no row outside the image.
     EXPECT_EQ(Lighting::UsedTileRects(5000), (Rects{{{0, 0}, {4096, 4096}}}));
+
+    EXPECT_EQ(Lighting::UsedAtlasArea(5), vk::Rect2D({0, 0}, {512, 256}));
+    EXPECT_EQ(Lighting::UsedAtlasArea(65), vk::Rect2D({0, 0}, {4096, 512}));
+    EXPECT_EQ(Lighting::UsedAtlasArea(5000), vk::Rect2D({0, 0}, {4096, 4096}));
 }
 } // namespace

@@ -72,18 +72,17 @@ vk::RenderPassCreateInfo CompositePipeline::DescribeRenderPass()
     return vk::RenderPassCreateInfo({}, m_attachments, m_subpass, m_dependency);
 }
 
-void CompositePipeline::CreateFrameBuffers()
+Rendering::PassTarget CompositePipeline::Target()
 {
-    hv::Device& device = *GetOwner();
     GameRenderingContext& context = FindContext(*this);
-    const vk::Extent2D extent = GetRenderer()->GetSwapchain()->extent;
-    const std::array views = {context.GetTarget(GameRenderingContext::SceneColour).view.Get(),
-                              context.GetTarget(GameRenderingContext::SceneDepth).view.Get()};
-    frameBuffers.clear();
-    frameBuffers.resize(device.GetSwapchainImageCount());
-    for (hv::FrameBuffer& frameBuffer : frameBuffers)
-        frameBuffer.Create(device,
-                           vk::FramebufferCreateInfo({}, renderPass.Get(), views, extent.width, extent.height, 1));
+    return Rendering::PassTarget{
+        DescribeRenderPass(),
+        std::vector<vk::ImageView>(GetOwner()->GetSwapchainImageCount(),
+                                   context.GetTarget(GameRenderingContext::SceneColour).view.Get()),
+        GetRenderer()->GetSwapchain()->extent,
+        std::vector<vk::ClearValue>(2, vk::ClearValue()),
+        {context.GetTarget(GameRenderingContext::SceneDepth).view.Get()},
+    };
 }
 
 void CompositePipeline::CreatePipeline()
@@ -112,24 +111,12 @@ void CompositePipeline::CreatePipeline()
         vk::PushConstantRange(vk::ShaderStageFlagBits::eVertex, kCompositeVertexPushOffset,
                               sizeof(CompositeVertexPush)),
         vk::PushConstantRange(vk::ShaderStageFlagBits::eFragment, 0, sizeof(CompositeFragmentPush))};
-    const std::vector<vk::ClearValue> clearValues(2, vk::ClearValue());
-    BuildLightingPass(*this, typeid(CompositePipeline), kShaderPackage, state, DescribeRenderPass(), ranges, {}, 0,
-                      extent, clearValues);
-    CreateFrameBuffers();
+    BuildLightingPass(*this, typeid(CompositePipeline), kShaderPackage, state, Target(), ranges);
 }
 
 void CompositePipeline::Rebuild()
 {
-    hv::Device& device = *GetOwner();
-    renderPass.Destroy();
-    frameBuffers.clear();
-    renderPass.Create(DescribeRenderPass(), GetRenderer()->GetSwapchain()->extent,
-                      std::vector<vk::ClearValue>(2, vk::ClearValue()), device);
-    CreateFrameBuffers();
-    commandBuffers.Allocate(vk::CommandBufferAllocateInfo(device.GetCommandPool().Get(),
-                                                          vk::CommandBufferLevel::ePrimary,
-                                                          static_cast<uint32_t>(device.GetSwapchainImageCount())),
-                            device.GetCommandPool());
+    Rendering::RebuildPassTarget(*this, Target());
 }
 
 void CompositePipeline::UpdateUniforms()

@@ -60,7 +60,8 @@ class CompositePipeline : public hv::IGraphicsPipeline
 
   private:
     vk::RenderPassCreateInfo DescribeRenderPass();
-    void CreateFrameBuffers();
+    // The scene colour of every image with the scene depth after it.
+    Rendering::PassTarget Target();
     bool ShadowPassLeftAtlasReadable() const;
 
     std::array<vk::AttachmentDescription, 2> m_attachments;

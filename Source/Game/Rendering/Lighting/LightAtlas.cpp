@@ -56,4 +56,15 @@ std::vector<vk::Rect2D> UsedTileRects(uint64_t lights)
         rects.emplace_back(vk::Offset2D(0, kTileSize * fullRows), vk::Extent2D(kTileSize * begun, kTileSize));
     return rects;
 }
+
+vk::Rect2D UsedAtlasArea(uint64_t lights)
+{
+    vk::Rect2D area({0, 0}, {0, 0});
+    for (const vk::Rect2D& rect : UsedTileRects(lights))
+    {
+        area.extent.width = std::max(area.extent.width, rect.extent.width);
+        area.extent.height = std::max<uint32_t>(area.extent.height, uint32_t(rect.offset.y) + rect.extent.height);
+    }
+    return area;
+}
 } // namespace Lighting

@@ -71,6 +71,10 @@ vk::Rect2D LightScissor(int32_t slot, float radius);
 // leaves every texel a light of the frame can read as clearing the whole atlas
 // would (lights past kMaxLights get no tile).
 std::vector<vk::Rect2D> UsedTileRects(uint64_t lights);
+// The smallest rectangle from the atlas's origin that holds those tiles: the
+// render area of the light and shadow passes, so that a frame with a few
+// lights does not load, store or resolve the whole 64 MB image.
+vk::Rect2D UsedAtlasArea(uint64_t lights);
 
 // Push constants of the light pass: the vertex block lies at offset 16.
 struct LightVertexPush

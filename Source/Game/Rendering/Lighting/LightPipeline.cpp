@@ -42,8 +42,9 @@ void LightPipeline::CreatePipeline()
         vk::PushConstantRange(vk::ShaderStageFlagBits::eVertex, kLightVertexPushOffset, sizeof(LightVertexPush)),
         vk::PushConstantRange(vk::ShaderStageFlagBits::eFragment, 0, sizeof(LightFragmentPush))};
     const std::vector<vk::ClearValue> clearValues = {vk::ClearColorValue(std::array<float, 4>{0, 0, 0, 0})};
-    BuildLightingPass(*this, typeid(LightPipeline), kShaderPackage, state, renderPassInfo, ranges,
-                      {FindLightAtlas(*this).view.Get()}, 1, extent, clearValues);
+    BuildLightingPass(*this, typeid(LightPipeline), kShaderPackage, state,
+                      Rendering::PassTarget{renderPassInfo, {FindLightAtlas(*this).view.Get()}, extent, clearValues},
+                      ranges);
 }
 
 vk::CommandBuffer* LightPipeline::Record()
@@ -54,7 +55,10 @@ vk::CommandBuffer* LightPipeline::Record()
 
     vk::CommandBuffer cmd = BeginCommandBuffer();
     hv::BeginCommandLabel(cmd, "Off-screen light pass", {0.92f, 0.819f, 0.0552f, 1.0f});
-    cmd.beginRenderPass(renderPass.BeginInfo(frameBuffers.at(0).Get()), vk::SubpassContents::eInline);
+    vk::RenderPassBeginInfo begin = renderPass.BeginInfo(frameBuffers.at(0).Get());
+    if (!clearWholeAtlas)
+        begin.renderArea = UsedAtlasArea(lights);
+    cmd.beginRenderPass(begin, vk::SubpassContents::eInline);
     cmd.bindPipeline(vk::PipelineBindPoint::eGraphics, pipeline);
 
     const vk::ClearAttachment clear(vk::ImageAspectFlagBits::eColor, 0,

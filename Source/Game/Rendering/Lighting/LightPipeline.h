@@ -7,11 +7,10 @@
 // get kNoSlot and are drawn by none of the three.
 //
 // The atlas is not cleared whole: the render pass starts from an undefined
-// image without loading it, and only the tiles this frame's lights fill are
-// cleared. Nothing outside those tiles is ever read (the shadow pass draws
-// and the compositing pass samples inside the lights' squares), so the
-// picture is the one a whole clear gives, for a fraction of the 64 MB.
-// clearWholeAtlas restores the whole clear, for comparison.
+// image without loading it, its render area covers only the tile rows this
+// frame's lights fill, and only their tiles are cleared. Nothing outside those tiles is ever read (the shadow pass
+// draws and the compositing pass samples inside the lights' squares), so the picture is the one a whole clear gives,
+// for a fraction of the 64 MB. clearWholeAtlas restores the whole clear, for comparison.
 //
 // The pass has no descriptor sets of its own; without lights it records nothing.
 

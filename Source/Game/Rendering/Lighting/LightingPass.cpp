@@ -33,9 +33,8 @@ glm::mat4 LastCameraMatrix()
 }
 
 void BuildLightingPass(hv::IGraphicsPipeline& pass, std::type_index type, std::string_view package,
-                       Rendering::PipelineState& state, const vk::RenderPassCreateInfo& renderPass,
-                       std::span<const vk::PushConstantRange> pushRanges, const std::vector<vk::ImageView>& views,
-                       size_t frameBufferCount, vk::Extent2D extent, const std::vector<vk::ClearValue>& clearValues)
+                       Rendering::PipelineState& state, const Rendering::PassTarget& target,
+                       std::span<const vk::PushConstantRange> pushRanges)
 {
     hv::Device& device = *pass.GetOwner();
     const std::string name = hv::PassName(type);
@@ -47,10 +46,11 @@ void BuildLightingPass(hv::IGraphicsPipeline& pass, std::type_index type, std::s
     const uint32_t imageCount = static_cast<uint32_t>(device.GetSwapchainImageCount());
     const vk::CommandBufferAllocateInfo allocateInfo(device.GetCommandPool().Get(), vk::CommandBufferLevel::ePrimary,
                                                      imageCount);
-    const vk::FramebufferCreateInfo frameBufferInfo({}, nullptr, {}, extent.width, extent.height, 1);
+    const vk::FramebufferCreateInfo frameBufferInfo({}, nullptr, {}, target.extent.width, target.extent.height, 1);
     const vk::Result result =
-        pass.Build(allocateInfo, renderPass, layoutInfo, state.CreateInfo(shaders), vk::SemaphoreCreateInfo(),
-                   frameBufferInfo, extent, clearValues, views, frameBufferCount, device.GetCommandPool(), device);
+        pass.Build(allocateInfo, target.renderPass, layoutInfo, state.CreateInfo(shaders), vk::SemaphoreCreateInfo(),
+                   frameBufferInfo, target.extent, target.clearValues, target.views, target.views.size(),
+                   device.GetCommandPool(), device, target.sharedAttachments);
     if (result != vk::Result::eSuccess)
         throw std::runtime_error(name + ": vkCreateGraphicsPipelines failed with " + vk::to_string(result));
 }

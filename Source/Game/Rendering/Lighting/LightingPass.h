@@ -80,12 +80,10 @@ template <typename Pass> struct CameraUniforms
 
 // CreatePipeline's tail for a lighting pass: the package's shaders, the layout
 // [global 0, own 1, 2, 3] with one push-constant range per stage, and the
-// pass built with `frameBufferCount` frame buffers of one view each (0: the
-// pass makes its own frame buffers afterwards).
+// pass built over the target with one frame buffer per view.
 void BuildLightingPass(hv::IGraphicsPipeline& pass, std::type_index type, std::string_view package,
-                       Rendering::PipelineState& state, const vk::RenderPassCreateInfo& renderPass,
-                       std::span<const vk::PushConstantRange> pushRanges, const std::vector<vk::ImageView>& views,
-                       size_t frameBufferCount, vk::Extent2D extent, const std::vector<vk::ClearValue>& clearValues);
+                       Rendering::PipelineState& state, const Rendering::PassTarget& target,
+                       std::span<const vk::PushConstantRange> pushRanges);
 
 // The light atlas of the renderer's game rendering context.
 hv::FrameBufferAttachment& FindLightAtlas(hv::IGraphicsPipeline& pass);

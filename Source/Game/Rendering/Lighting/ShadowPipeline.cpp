@@ -45,8 +45,9 @@ void ShadowPipeline::CreatePipeline()
         vk::PushConstantRange(vk::ShaderStageFlagBits::eVertex, kShadowVertexPushOffset, sizeof(ShadowVertexPush)),
         vk::PushConstantRange(vk::ShaderStageFlagBits::eFragment, 0, sizeof(glm::vec4))};
     const std::vector<vk::ClearValue> clearValues = {vk::ClearColorValue(std::array<float, 4>{0, 0, 0, 0})};
-    BuildLightingPass(*this, typeid(ShadowPipeline), kShaderPackage, state, renderPassInfo, ranges,
-                      {FindLightAtlas(*this).view.Get()}, 1, extent, clearValues);
+    BuildLightingPass(*this, typeid(ShadowPipeline), kShaderPackage, state,
+                      Rendering::PassTarget{renderPassInfo, {FindLightAtlas(*this).view.Get()}, extent, clearValues},
+                      ranges);
 
     uniforms = std::make_unique<ShadowUniforms>(device);
 
@@ -95,7 +96,8 @@ void ShadowPipeline::UploadStrip(vk::CommandBuffer commandBuffer)
 vk::CommandBuffer* ShadowPipeline::Record()
 {
     atlasReadable = false;
-    if (!hasGeometry || CountLights() == 0)
+    const uint64_t lights = CountLights();
+    if (!hasGeometry || lights == 0)
         return nullptr;
 
     hv::Device& device = *GetOwner();
@@ -113,7 +115,10 @@ vk::CommandBuffer* ShadowPipeline::Record()
                         vk::PipelineStageFlagBits::eVertexInput | vk::PipelineStageFlagBits::eVertexShader, {},
                         uploaded, {}, {});
 
-    cmd.beginRenderPass(renderPass.BeginInfo(frameBuffers.at(0).Get()), vk::SubpassContents::eInline);
+    // Only the tiles this frame's lights use: loading and storing the rest would cost the whole 64 MB.
+    vk::RenderPassBeginInfo begin = renderPass.BeginInfo(frameBuffers.at(0).Get());
+    begin.renderArea = UsedAtlasArea(lights);
+    cmd.beginRenderPass(begin, vk::SubpassContents::eInline);
     cmd.bindPipeline(vk::PipelineBindPoint::eGraphics, pipeline);
     uniforms->BindCamera(cmd, layout, image);
     BindMesh(cmd, shadowMesh);
