@@ -2,6 +2,8 @@
 // validation layer: lights and their shadows in the picture, depth occlusion,
 // the atlas's layouts over frames with and without lights and geometry, and
 // the 1,024-slot limit.
+#include "Engine/Source/Assets/Image.h"
+#include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
 #include "Game/Rendering/BoxesPass.h"
@@ -14,7 +16,9 @@
 #include "Game/Rendering/Support/SceneCapture.h"
 
 #include <array>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -142,6 +146,37 @@ TEST_F(LightingTest, AtlasLayoutsHoldOverFramesWithAndWithoutLightsOrGeometry)
     Shadows().BuildShadowGeometry({});
     RenderFrames(2);
     EXPECT_EQ(grabber->framesGrabbed, 12);
+}
+
+TEST_F(LightingTest, TheBackdropsDepthMapDimsLightsOnWhatLiesDeep)
+{
+    StartWithBoxes({});
+    Lighting::CompositePipeline& composite = *context->GetPipeline<Lighting::CompositePipeline>();
+    EXPECT_EQ(composite.GetBackdropDepthMapIndex(), 0) << "before any backdrop: no depth map";
+
+    // The event reaches the pass; a depth map that names no texture keeps slot 0.
+    testing::internal::CaptureStdout();
+    ArenaBackdropSelected.Invoke(ArenaBackdrop{"Dunes", "Arena:Backdrops:Dunes", "Arena:Backdrops:NoSuchDepth", {}});
+    ArenaBackdropSelected.Invoke(ArenaBackdrop{"Dunes", "Arena:Backdrops:Dunes", "Arena:Backdrops:NoSuchDepth", {}});
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(composite.GetBackdropDepthMapIndex(), 0);
+    EXPECT_NE(said.find("\"Arena:Backdrops:NoSuchDepth\""), std::string::npos) << said;
+    EXPECT_EQ(said.find("NoSuchDepth"), said.rfind("NoSuchDepth")) << "said more than once: " << said;
+
+    // A depth map black on the left half (deep), white on the right (near).
+    Image depthImage = Image::CreateBlank(2, 1, 4);
+    const std::array<uint8_t, 8> texels = {0, 0, 0, 255, 255, 255, 255, 255};
+    std::memcpy(depthImage.GetPixels(), texels.data(), texels.size());
+    TextureWrapper depthMap(depthImage, GetDevice());
+    composite.backdropDepthMap.Select("test depth map", depthMap.slot);
+    ASSERT_NE(composite.GetBackdropDepthMapIndex(), 0);
+    AddLight({160.0f, 180.0f}, kWarm, 60.0f, 0);
+    AddLight({480.0f, 180.0f}, kWarm, 60.0f, 0);
+    const Golden::Pixels frame = Capture(2);
+    const int deep = Brightness(At(frame, 160, 180)) - Brightness({10, 9, 14});
+    const int near = Brightness(At(frame, 480, 180)) - Brightness({10, 9, 14});
+    EXPECT_GT(near, 400);
+    EXPECT_NEAR(double(deep) / double(near), 0.35, 0.03);
 }
 
 TEST_F(LightingTest, LightsPastTheAtlasGetNoSlot)
