@@ -6,8 +6,11 @@
 #include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
+#include "Engine/Source/Renderer/SharedMeshes.h"
 #include "Game/Rendering/BoxesPass.h"
 #include "Game/Rendering/CLight.h"
+#include "Game/Rendering/CRender.h"
+#include "Game/Rendering/CUniformsForward.h"
 #include "Game/Rendering/Lighting/CompositePipeline.h"
 #include "Game/Rendering/Lighting/LightAtlas.h"
 #include "Game/Rendering/Lighting/LightPipeline.h"
@@ -126,8 +129,21 @@ TEST_F(LightingTest, AtlasLayoutsHoldOverFramesWithAndWithoutLightsOrGeometry)
     StartWithBoxes({{{320.0f, 100.0f}, {200.0f, 16.0f}, kStone, 1.0f}});
     const std::vector<Lighting::BoxCorners> casters = {Lighting::WorldCorners({320.0f, 100.0f}, {200.0f, 16.0f})};
 
-    // Lights but no geometry: the compositing pass moves the atlas itself.
+    // No light: none of the three passes records anything; geometry alone changes nothing.
+    RenderFrames(1);
+    Lighting::LightPipeline& lights = *context->GetPipeline<Lighting::LightPipeline>();
+    Lighting::CompositePipeline& composite = *context->GetPipeline<Lighting::CompositePipeline>();
+    EXPECT_EQ(lights.Record(), nullptr);
+    EXPECT_EQ(Shadows().Record(), nullptr);
+    EXPECT_EQ(composite.Record(), nullptr);
+    Shadows().BuildShadowGeometry(casters);
+    EXPECT_EQ(Shadows().Record(), nullptr);
+    Shadows().RemoveShadowGeometry();
+
+    // Lights but no geometry: the shadow pass records nothing, and the
+    // compositing pass moves the atlas to the shader-read layout itself.
     const X::Entity light = AddLight({320.0f, 160.0f}, kWarm, 100.0f, 1);
+    EXPECT_EQ(Shadows().Record(), nullptr) << "no geometry outside an arena";
     const Golden::Pixels noGeometry = Capture(2);
     EXPECT_GT(Brightness(At(noGeometry, 320, 80)), Brightness({10, 9, 14}) + 30) << "no shadow without geometry";
 
@@ -145,7 +161,7 @@ TEST_F(LightingTest, AtlasLayoutsHoldOverFramesWithAndWithoutLightsOrGeometry)
     RenderFrames(2);
     Shadows().BuildShadowGeometry({});
     RenderFrames(2);
-    EXPECT_EQ(grabber->framesGrabbed, 12);
+    EXPECT_EQ(grabber->framesGrabbed, 13);
 }
 
 TEST_F(LightingTest, TheBackdropsDepthMapDimsLightsOnWhatLiesDeep)
@@ -177,6 +193,43 @@ TEST_F(LightingTest, TheBackdropsDepthMapDimsLightsOnWhatLiesDeep)
     const int near = Brightness(At(frame, 480, 180)) - Brightness({10, 9, 14});
     EXPECT_GT(near, 400);
     EXPECT_NEAR(double(deep) / double(near), 0.35, 0.03);
+}
+
+TEST_F(LightingTest, SpritesOfTheObjectPassCastAndCatchTheLight)
+{
+    StartContext();
+    Image whiteImage = Image::CreateBlank(4, 4, 4);
+    std::memset(whiteImage.GetPixels(), 255, 4 * 4 * 4);
+    TextureWrapper white(whiteImage, GetDevice());
+    auto sprite = [&](glm::vec2 position, glm::vec2 size, float layer, glm::vec4 colour)
+    {
+        const X::Entity entity = space.CreateEntity();
+        space.AddComponent<CTransform>(entity, position, size, layer);
+        space.AddComponent<CRender>(entity, SharedMeshes::Quad);
+        CUniformsForward& uniforms = space.AddComponent<CUniformsForward>(entity);
+        uniforms.colour = colour;
+        uniforms.textureIndex = white.slot;
+    };
+    // A backdrop behind the lights, a row of platform tiles in front of them.
+    const glm::vec4 stone(0.353f, 0.337f, 0.42f, 1.0f);
+    sprite({320.0f, 180.0f}, {640.0f, 360.0f}, -1.0f, glm::vec4(0.12f, 0.11f, 0.16f, 1.0f));
+    std::vector<Lighting::BoxCorners> casters;
+    for (int column = 14; column < 26; ++column)
+    {
+        const glm::vec2 centre(16.0f * float(column) + 8.0f, 150.0f);
+        sprite(centre, glm::vec2(16.0f), 1.0f, stone);
+        casters.push_back(Lighting::WorldCorners(centre, glm::vec2(16.0f)));
+    }
+    Shadows().BuildShadowGeometry(casters);
+    AddLight({320.0f, 210.0f}, kWarm, 120.0f, 1);
+    AddLight({200.0f, 110.0f}, {0.25f, 0.45f, 0.95f, 1.0f}, 70.0f, 0);
+
+    const Golden::Pixels frame = Capture(2);
+    const int backdrop = Brightness(At(frame, 40, 330));
+    EXPECT_GT(Brightness(At(frame, 320, 250)), backdrop + 60) << "lit above the platforms";
+    EXPECT_LE(Brightness(At(frame, 320, 110)), backdrop + 3) << "in the platforms' shadow";
+    EXPECT_GT(Brightness(At(frame, 170, 110)), backdrop + 20) << "the blue light casts no shadow";
+    EXPECT_TRUE(Golden::MatchesGolden(frame, "SpritesUnderLights"));
 }
 
 TEST_F(LightingTest, LightsPastTheAtlasGetNoSlot)
