@@ -79,8 +79,10 @@ Rendering::PassTarget DebugPipeline::MakeTarget()
                               vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eColorAttachmentWrite);
     const vk::ImageView view = context->GetTarget(GameRenderingContext::SceneColour).view.Get();
     return {vk::RenderPassCreateInfo({}, m_attachment, m_subpass, m_dependency),
-            std::vector<vk::ImageView>(GetOwner()->GetSwapchainImageCount(), view), renderer.GetSwapchain()->extent,
-            ClearValues()};
+            std::vector<vk::ImageView>(GetOwner()->GetSwapchainImageCount(), view),
+            renderer.GetSwapchain()->extent,
+            ClearValues(),
+            {}};
 }
 
 void DebugPipeline::CreatePipeline()

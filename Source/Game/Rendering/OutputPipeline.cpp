@@ -61,7 +61,7 @@ void OutputPipeline::BindSceneColour()
 
 Rendering::PassTarget OutputPipeline::MakeTarget()
 {
-    return {DescribeTarget(), GetTargetImageViews(), GetRenderer()->GetSwapchain()->extent, ClearValues()};
+    return {DescribeTarget(), GetTargetImageViews(), GetRenderer()->GetSwapchain()->extent, ClearValues(), {}};
 }
 
 void OutputPipeline::CreatePipeline()
