@@ -9,13 +9,17 @@
 // After the runs the ratios of the chain to the other two are printed. Later
 // rendering work adds its passes to the chain and reads the same ratios.
 //
-// The arena frame is the chain drawing what a match draws: a level's
-// platforms (sprites and shadow casters), four shadow-casting lights and four
-// more, the shockwave and the aberration running, a hundred sprites, a
-// particle emitter and the score texts. Its variants leave one part out, so
-// the differences give each part's share of the frame; one clears the whole
-// light atlas every frame instead of the tiles the lights use. The process's
-// resident memory is read during the arena frame.
+// The game scene is the chain drawing a busy frame: 1,000 sprites over 4
+// spaces (a tenth of them translucent), 10 emitters at full capacity (10,000
+// particles) and 40 text boxes in both fonts. Every figure also counts the
+// heap allocations (operator new) per frame once the scene has grown.
+//
+// The arena frame is a match's frame: that busy scene, a level's platforms
+// (sprites and shadow casters), four shadow-casting lights and four more, and
+// the shockwave and the aberration running. Its variants leave one part out,
+// so the differences give each part's share; one clears the whole light atlas
+// every frame instead of the tiles the lights use. The process's resident
+// memory is read during the arena frame.
 #include "Engine/Core/ProgramProbe.h"
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Assets/Image.h"
@@ -36,11 +40,12 @@
 #include "Game/Rendering/Lighting/LightPipeline.h"
 #include "Game/Rendering/Lighting/ShadowGeometry.h"
 #include "Game/Rendering/Lighting/ShadowPipeline.h"
-#include "Game/Rendering/ParticleData.h"
 #include "Game/Rendering/PostFX/ChromaticAberration.h"
 #include "Game/Rendering/PostFX/Shockwave.h"
 
 #include <SDL2/SDL.h>
+#include <array>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -50,9 +55,33 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
+
+// Every operator new of the process, for the allocations per frame. GCC
+// pairs the inlined replacement delete with the library's new and warns of a
+// mismatch that the replacement pair below does not have.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+std::atomic<uint64_t> g_allocations{0};
+
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace
 {
@@ -64,6 +93,13 @@ std::map<std::string, double>& FrameTimes()
 {
     static std::map<std::string, double> times;
     return times;
+}
+
+// Heap allocations per frame of each benchmark's last run.
+std::map<std::string, double>& FrameAllocations()
+{
+    static std::map<std::string, double> counts;
+    return counts;
 }
 
 // The least a context can add to a frame: one render pass that clears the
@@ -174,6 +210,7 @@ void TimeFrames(benchmark::State& state, hv::Renderer& renderer, const std::stri
     }
     double total = 0.0;
     int64_t frames = 0;
+    const uint64_t allocationsBefore = g_allocations.load();
     for (auto _ : state)
     {
         SDL_PumpEvents();
@@ -186,7 +223,11 @@ void TimeFrames(benchmark::State& state, hv::Renderer& renderer, const std::stri
         ++frames;
     }
     if (frames > 0)
+    {
         FrameTimes()[name] = total * 1000.0 / double(frames);
+        FrameAllocations()[name] = double(g_allocations.load() - allocationsBefore) / double(frames);
+        state.counters["allocations/frame"] = FrameAllocations()[name];
+    }
 }
 
 bool HaveDisplay(benchmark::State& state)
@@ -217,6 +258,111 @@ void BM_GameChainFrame(benchmark::State& state)
     std::filesystem::current_path(previous);
 }
 
+// The busy frame's entities; made after the context (its particle pool).
+struct GameScene
+{
+    static constexpr int kSpaces = 4;
+    static constexpr int kSpritesPerSpace = 250;
+    static constexpr int kEmitters = 10;
+    static constexpr int kTextBoxes = 40;
+
+    // What the scene holds: any of the three parts, so each one's cost shows.
+    enum Part : int64_t
+    {
+        kSprites = 1,
+        kParticles = 2,
+        kText = 4,
+        kEverything = 7,
+    };
+
+    explicit GameScene(int64_t parts)
+    {
+        for (int s = 0; s < kSpaces && (parts & kSprites); ++s)
+        {
+            X::Space& space = spaces[static_cast<size_t>(s)];
+            for (int i = 0; i < kSpritesPerSpace; ++i)
+            {
+                const X::Entity entity = space.CreateEntity();
+                const float x = float((i * 37 + s * 11) % 640);
+                const float y = float((i * 53 + s * 7) % 360);
+                space.AddComponent<CTransform>(entity, glm::vec2(x, y), glm::vec2(12.0f, 12.0f), float(i % 8) * 0.1f);
+                space.AddComponent<CRender>(entity, SharedMeshes::Quad);
+                CUniformsForward& uniforms = space.AddComponent<CUniformsForward>(entity);
+                uniforms.colour = glm::vec4(1.0f, 1.0f, 1.0f, i % 10 == 0 ? 0.5f : 1.0f);
+            }
+        }
+        for (int e = 0; e < kEmitters && (parts & kParticles); ++e)
+        {
+            X::Space& space = spaces[static_cast<size_t>(e % kSpaces)];
+            const X::Entity entity = space.CreateEntity();
+            space.AddComponent<CTransform>(entity, glm::vec2(64.0f * float(e), 300.0f), glm::vec2(1.0f), 0.5f);
+            space.AddComponent<CTextureRender>(entity, SharedMeshes::ScreenQuad);
+            CParticleEmitter& emitter = CParticleEmitter::Add(
+                space, entity, 1e9f, 100000,
+                [](const int* slots, int count, ParticleData& data, ParticleArchetype&, CParticleEmitter::Info& info)
+                {
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const int slot = slots[i];
+                        data.position[slot] = {info.position.x + float(slot % 64), info.position.y - float(slot / 4),
+                                               0.2f, 0.0f};
+                        data.size[slot] = {2.0f, 2.0f};
+                        data.velocity[static_cast<size_t>(slot)] = {0.0f, -10.0f};
+                    }
+                },
+                [](const int* slots, int count, ParticleData& data, ParticleArchetype&, CParticleEmitter::Info&,
+                   float dt)
+                {
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const int slot = slots[i];
+                        data.position[slot].y += data.velocity[static_cast<size_t>(slot)].y * dt;
+                    }
+                });
+            emitter.Update(1.0f, {}); // full at once: 1,000 particles
+        }
+        for (int t = 0; t < kTextBoxes && (parts & kText); ++t)
+        {
+            X::Space& space = spaces[static_cast<size_t>(t % kSpaces)];
+            const X::Entity entity = space.CreateEntity();
+            space.AddComponent<CTransform>(entity, glm::vec2(80.0f + 160.0f * float(t % 4), 20.0f + 8.0f * float(t)),
+                                           glm::vec2(150.0f, 12.0f), 1.0f);
+            space.AddComponent<CRender>(entity, SharedMeshes::Quad);
+            space.AddComponent<CTextBox>(entity,
+                                         t % 2 ? "Fonts:Vector:SourceCodePro" : "Fonts:Vector:OperationalAmplifier",
+                                         "PLAYER " + std::to_string(t) + "  SCORE 12345", 1);
+        }
+    }
+
+    std::array<X::Space, kSpaces> spaces;
+};
+
+void BM_GameSceneFrame(benchmark::State& state)
+{
+    if (!HaveDisplay(state))
+        return;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::getenv("KORVANE_SOURCE_DIR"));
+    {
+        Session session;
+        TextureWrapper::SetDefaultDevice(&session.renderer->GetDevice());
+        session.renderer->AddRenderingContext(new GameRenderingContext(*session.renderer))->Initialise();
+        {
+            const int64_t parts = state.range(0);
+            GameScene scene(parts);
+            const std::string name = parts == GameScene::kEverything  ? "game scene"
+                                     : parts == GameScene::kSprites   ? "sprites only"
+                                     : parts == GameScene::kParticles ? "particles only"
+                                                                      : "text only";
+            TimeFrames(state, *session.renderer, name);
+            session.renderer->GetDevice().Get().waitIdle();
+        }
+        AssetRegistry::Shutdown();
+        TextureWrapper::SetDefaultDevice(nullptr);
+    }
+    std::filesystem::current_path(previous);
+}
+
 // Resident memory of this process in MB (VmRSS), 0 when it cannot be read.
 double ResidentMegabytes()
 {
@@ -234,25 +380,25 @@ double& ArenaResidentMegabytes()
     return megabytes;
 }
 
-enum ArenaPart : int64_t
+// What a round of a match puts in front of the passes, less what a variant leaves out.
+struct ArenaScene
 {
-    kEverything = 0,
-    kNoLights = 1,
-    kNoSprites = 2,       // no sprites, particles or text; the platforms stay
-    kWholeAtlasClear = 4, // the light pass clears all of the 64 MB atlas
-};
+    enum Variant : int64_t
+    {
+        kEverything = 0,
+        kNoLights = 1,
+        kNoSpriteLoad = 2,    // without the busy scene's sprites, particles and text; the platforms stay
+        kWholeAtlasClear = 3, // everything, the light pass clearing all of the 64 MB atlas
+    };
 
-// What a round of a match puts in front of the passes.
-class ArenaScene
-{
-  public:
-    ArenaScene(hv::Device& device, GameRenderingContext& context, int64_t leaveOut)
+    ArenaScene(hv::Device& device, GameRenderingContext& context, int64_t variant)
+        : load(variant == kNoSpriteLoad ? 0 : GameScene::kEverything)
     {
         white = Image::CreateBlank(4, 4, 4);
         std::memset(white.GetPixels(), 255, 4 * 4 * 4);
         whiteTexture = std::make_unique<TextureWrapper>(white, device);
 
-        // Three rows of platforms of 16 x 16 tiles, as a level lays them out.
+        // Rows of 16 x 16 platform tiles, as a level lays them out.
         std::vector<Lighting::BoxCorners> casters;
         for (const auto& [row, from, to] :
              {std::tuple{60.0f, 4, 14}, std::tuple{60.0f, 25, 35}, std::tuple{140.0f, 12, 27}, std::tuple{220.0f, 2, 8},
@@ -260,83 +406,43 @@ class ArenaScene
             for (int column = from; column <= to; ++column)
             {
                 const glm::vec2 centre(16.0f * float(column) + 8.0f, row);
-                Sprite(centre, glm::vec2(16.0f), 1.0f, glm::vec4(0.353f, 0.337f, 0.42f, 1.0f));
+                const X::Entity tile = space.CreateEntity();
+                space.AddComponent<CTransform>(tile, centre, glm::vec2(16.0f), 1.0f);
+                space.AddComponent<CRender>(tile, SharedMeshes::Quad);
+                CUniformsForward& uniforms = space.AddComponent<CUniformsForward>(tile);
+                uniforms.colour = glm::vec4(0.353f, 0.337f, 0.42f, 1.0f);
+                uniforms.textureIndex = whiteTexture->slot;
                 casters.push_back(Lighting::WorldCorners(centre, glm::vec2(16.0f)));
             }
         context.GetPipeline<Lighting::ShadowPipeline>()->BuildShadowGeometry(casters);
-        context.GetPipeline<Lighting::LightPipeline>()->clearWholeAtlas = (leaveOut & kWholeAtlasClear) != 0;
+        context.GetPipeline<Lighting::LightPipeline>()->clearWholeAtlas = variant == kWholeAtlasClear;
 
-        if (!(leaveOut & kNoLights))
-            for (int i = 0; i < 8; ++i)
-            {
-                const X::Entity light = space.CreateEntity();
-                space.AddComponent<CTransform>(light).SetPosition({60.0f + 75.0f * float(i), 90.0f + 60.0f * (i % 3)});
-                const glm::vec4 colour =
-                    i % 2 ? glm::vec4(0.25f, 0.45f, 0.95f, 1.0f) : glm::vec4(1.0f, 0.8f, 0.45f, 1.0f);
-                space.AddComponent<CLight>(light, colour, i < 4 ? 110.0f : 60.0f, i < 4 ? 1 : 0);
-            }
+        for (int i = 0; i < 8 && variant != kNoLights; ++i)
+        {
+            const X::Entity light = space.CreateEntity();
+            space.AddComponent<CTransform>(light).SetPosition({60.0f + 75.0f * float(i), 90.0f + 60.0f * (i % 3)});
+            const glm::vec4 colour = i % 2 ? glm::vec4(0.25f, 0.45f, 0.95f, 1.0f) : glm::vec4(1.0f, 0.8f, 0.45f, 1.0f);
+            space.AddComponent<CLight>(light, colour, i < 4 ? 110.0f : 60.0f, i < 4 ? 1 : 0);
+        }
 
-        auto& shockwave = *context.GetPipeline<PostFX::Shockwave>();
-        shockwave.SpawnAt(0, 1.0e6f, {200.0f, 120.0f});
-        auto& aberration = *context.GetPipeline<PostFX::ChromaticAberration>();
+        // Both effects running for the whole measurement.
+        context.GetPipeline<PostFX::Shockwave>()->SpawnAt(0, 1.0e6f, {200.0f, 120.0f});
+        PostFX::ChromaticAberration& aberration = *context.GetPipeline<PostFX::ChromaticAberration>();
         aberration.duration = aberration.remaining = 1.0e6f;
         aberration.strength = 0.5f;
-
-        if (leaveOut & kNoSprites)
-            return;
-        for (int i = 0; i < 100; ++i)
-            Sprite({12.0f + 6.2f * float(i), 40.0f + 2.8f * float(i)}, {16.0f, 24.0f}, 2.0f,
-                   glm::vec4(0.93f, 0.89f, 0.8f, 1.0f));
-        const X::Entity emitter = space.CreateEntity();
-        space.AddComponent<CTransform>(emitter, glm::vec2(0.0f), glm::vec2(1.0f), 0.0f);
-        space.AddComponent<CTextureRender>(emitter, SharedMeshes::ScreenQuad);
-        const int slot = whiteTexture->slot;
-        auto spawned = std::make_shared<int>(0);
-        CParticleEmitter::Add(space, emitter, 1.0f, 300,
-                              [slot, spawned](const int* slots, int count, ParticleData& data, ParticleArchetype&,
-                                              CParticleEmitter::Info&)
-                              {
-                                  for (int i = 0; i < count; ++i)
-                                  {
-                                      const int n = (*spawned)++;
-                                      data.position[slots[i]] = {float(n * 37 % 640), float(n * 53 % 360), 0.0f, 0.0f};
-                                      data.size[slots[i]] = {3.0f, 3.0f};
-                                      data.colour[slots[i]] = {1.0f, 0.6f, 0.2f, 1.0f};
-                                      data.textureIndex[slots[i]] = slot;
-                                  }
-                              },
-                              {});
-        for (int player = 0; player < 4; ++player)
-        {
-            const X::Entity text = space.CreateEntity();
-            space.AddComponent<CTransform>(text, glm::vec2(80.0f + 160.0f * float(player), 340.0f),
-                                           glm::vec2(120.0f, 16.0f), 3.0f);
-            space.AddComponent<CRender>(text, SharedMeshes::Quad);
-            space.AddComponent<CTextBox>(text, "Fonts:Vector:SourceCodePro", "P" + std::to_string(player + 1) + " 0",
-                                         1);
-        }
-    }
-
-    void Sprite(glm::vec2 position, glm::vec2 scale, float layer, glm::vec4 colour)
-    {
-        const X::Entity entity = space.CreateEntity();
-        space.AddComponent<CTransform>(entity, position, scale, layer);
-        space.AddComponent<CRender>(entity, SharedMeshes::Quad);
-        CUniformsForward& uniforms = space.AddComponent<CUniformsForward>(entity);
-        uniforms.colour = colour;
-        uniforms.textureIndex = whiteTexture->slot;
     }
 
     Image white;
     std::unique_ptr<TextureWrapper> whiteTexture;
     X::Space space;
+    GameScene load;
 };
 
 void BM_ArenaFrame(benchmark::State& state)
 {
     if (!HaveDisplay(state))
         return;
-    const int64_t leaveOut = state.range(0);
+    const int64_t variant = state.range(0);
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(std::getenv("KORVANE_SOURCE_DIR"));
     {
@@ -345,13 +451,13 @@ void BM_ArenaFrame(benchmark::State& state)
         auto* context = new GameRenderingContext(*session.renderer);
         session.renderer->AddRenderingContext(context)->Initialise();
         {
-            ArenaScene scene(session.renderer->GetDevice(), *context, leaveOut);
-            const std::map<int64_t, std::string> names = {{kEverything, "arena"},
-                                                          {kNoLights, "arena, no lights"},
-                                                          {kNoSprites, "arena, no sprites"},
-                                                          {kWholeAtlasClear, "arena, whole atlas"}};
-            TimeFrames(state, *session.renderer, names.at(leaveOut));
-            if (leaveOut == kEverything)
+            ArenaScene scene(session.renderer->GetDevice(), *context, variant);
+            const std::map<int64_t, std::string> names = {{ArenaScene::kEverything, "arena"},
+                                                          {ArenaScene::kNoLights, "arena, no lights"},
+                                                          {ArenaScene::kNoSpriteLoad, "arena, no sprite load"},
+                                                          {ArenaScene::kWholeAtlasClear, "arena, whole atlas"}};
+            TimeFrames(state, *session.renderer, names.at(variant));
+            if (variant == ArenaScene::kEverything)
                 ArenaResidentMegabytes() = ResidentMegabytes();
             session.renderer->GetDevice().Get().waitIdle();
         }
@@ -416,13 +522,20 @@ void BM_VkcubeFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_GameChainFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArenaFrame)
-    ->Arg(kEverything)
-    ->Arg(kNoLights)
-    ->Arg(kNoSprites)
-    ->Arg(kWholeAtlasClear)
+BENCHMARK(BM_GameSceneFrame)
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(GameScene::kEverything)
+    ->Arg(GameScene::kSprites)
+    ->Arg(GameScene::kParticles)
+    ->Arg(GameScene::kText);
+BENCHMARK(BM_ArenaFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(ArenaScene::kEverything)
+    ->Arg(ArenaScene::kNoLights)
+    ->Arg(ArenaScene::kNoSpriteLoad)
+    ->Arg(ArenaScene::kWholeAtlasClear);
 BENCHMARK(BM_ClearAndPresentFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VkcubeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
@@ -441,25 +554,26 @@ int main(int argc, char** argv)
 
     const std::map<std::string, double>& times = FrameTimes();
     for (const auto& [name, ms] : times)
-        std::printf("%-18s %8.3f ms per frame\n", name.c_str(), ms);
-    for (const char* frame : {"game chain", "arena"})
-        if (times.contains(frame))
+        std::printf("%-18s %8.3f ms per frame, %8.1f allocations per frame\n", name.c_str(), ms,
+                    FrameAllocations().contains(name) ? FrameAllocations().at(name) : 0.0);
+    for (const char* chain : {"game chain", "game scene", "arena"})
+        if (times.contains(chain))
             for (const char* anchor : {"clear and present", "vkcube"})
                 if (times.contains(anchor))
-                    std::printf("%s / %-17s %6.2f\n", frame, anchor, times.at(frame) / times.at(anchor));
+                    std::printf("%s / %-17s %6.2f\n", chain, anchor, times.at(chain) / times.at(anchor));
     if (times.contains("arena"))
     {
-        // Each part's share: what the frame loses without it.
+        // Each part's share of the arena frame: what the frame loses without it.
         const double arena = times.at("arena");
         for (const auto& [variant, part] : {std::pair{"arena, no lights", "the lights and shadows"},
-                                            std::pair{"arena, no sprites", "sprites, particles and text"}})
+                                            std::pair{"arena, no sprite load", "the sprite, particle and text load"}})
             if (times.contains(variant))
-                std::printf("share of %-28s %5.1f %%\n", part, 100.0 * (arena - times.at(variant)) / arena);
+                std::printf("share of %-36s %5.1f %%\n", part, 100.0 * (arena - times.at(variant)) / arena);
         if (times.contains("game chain"))
-            std::printf("share of %-28s %5.1f %%\n", "the chain with nothing to draw",
+            std::printf("share of %-36s %5.1f %%\n", "the chain with nothing to draw",
                         100.0 * times.at("game chain") / arena);
         if (times.contains("arena, whole atlas"))
-            std::printf("whole-atlas clear / used tiles  %6.2f\n", times.at("arena, whole atlas") / arena);
+            std::printf("whole-atlas clear / used tiles only  %6.2f\n", times.at("arena, whole atlas") / arena);
         std::printf("resident memory in the arena frame: %.1f MB\n", ArenaResidentMegabytes());
     }
     return 0;

@@ -1,10 +1,14 @@
 // The bytes a sprite's uniforms write, and the sprite-sheet cell they select.
+#include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/Core/CAnimation.h"
+#include "Engine/Source/ECS/CTransform.h"
+#include "Engine/Source/ECS/Space.h"
 #include "Game/Rendering/CUniformsForward.h"
 
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace
 {
@@ -102,5 +106,27 @@ TEST(ForwardUniformsTest, SpriteSheetUVOnAGridWithoutColumnsKeepsTheCell)
     values.uvScale = {0.5f, 0.5f};
     SpriteSheetUV(values, animation);
     EXPECT_EQ(values.uvScale, glm::vec2(0.5f, 0.5f));
+}
+// Without the renderer's device a sprite's uniforms cannot be made; the add
+// fails and leaves the entity with what it had, in the same archetype row.
+TEST(ForwardUniformsTest, AnAddThatThrowsLeavesTheEntityAsItWas)
+{
+    TextureWrapper::SetDefaultDevice(nullptr);
+    X::Space space;
+    const X::Entity before = space.CreateEntity();
+    space.AddComponent<CTransform>(before, glm::vec2(1.0f, 2.0f));
+    const X::Entity entity = space.CreateEntity();
+    space.AddComponent<CTransform>(entity, glm::vec2(3.0f, 4.0f));
+    EXPECT_THROW(space.AddComponent<CUniformsForward>(entity), std::runtime_error);
+    EXPECT_FALSE(space.HasComponent<CUniformsForward>(entity));
+    ASSERT_TRUE(space.HasComponent<CTransform>(entity));
+    EXPECT_EQ(space.GetComponent<CTransform>(entity).GetPosition(), glm::vec2(3.0f, 4.0f));
+    EXPECT_EQ(space.GetComponent<CTransform>(before).GetPosition(), glm::vec2(1.0f, 2.0f));
+    // The entity still moves between archetypes normally.
+    space.AddComponent<CAnimation>(entity);
+    EXPECT_EQ(space.GetComponent<CTransform>(entity).GetPosition(), glm::vec2(3.0f, 4.0f));
+    space.DestroyEntity(entity);
+    space.DestroyPendingEntities();
+    EXPECT_FALSE(space.IsValid(entity));
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
+#include "Game/Rendering/CCamera.h"
 #include "Game/Rendering/CParticleEmitter.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CTextBox.h"
@@ -13,6 +14,7 @@
 #include "Game/Rendering/CUniformsForward.h"
 #include "Game/Rendering/Support/SceneCapture.h"
 
+#include <SDL2/SDL.h>
 #include <array>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -175,6 +177,11 @@ TEST_F(GamePassesTest, ParticlesAreDrawnWhereTheirCallbackPutsThem)
                           },
                           {});
 
+    // Every block's staging arrays start zeroed: no stale lifetime makes a ring look full.
+    for (size_t block = 1; block < ParticleDataPool::kBlocks; ++block)
+        for (size_t slot : {size_t{0}, size_t{999}, ParticleData::kSlots - 1})
+            ASSERT_EQ(ParticleDataPool::instance->Block(block).lifetime[slot], 0.0f) << block << " " << slot;
+
     // 300 a second over one frame of 1/60 s: five particles.
     const Golden::Pixels frame = Capture(1);
     ASSERT_EQ(*placed, 5);
@@ -268,5 +275,72 @@ TEST_F(GamePassesTest, The8193rdSpriteUniformIsRefusedAndLeavesItsEntityIntact)
     space.DestroyEntity(entities[100]);
     space.DestroyPendingEntities();
     EXPECT_EQ(space.AddComponent<CUniformsForward>(refused).uniformSet->index, 100u);
+}
+TEST_F(GamePassesTest, AfterAResizeEveryScenePassDrawsAtTheNewSize)
+{
+    StartContext();
+    MakeTextures();
+    X::Space space;
+    Sprite(space, {320.0f, 180.0f}, {80.0f, 80.0f}, 0.0f, Colour(kSlate));
+    Sprite(space, {480.0f, 180.0f}, {80.0f, 80.0f}, 0.0f, Colour(kRed, 0.5f));
+    const X::Entity emitter = space.CreateEntity();
+    space.AddComponent<CTransform>(emitter);
+    space.AddComponent<CTextureRender>(emitter, SharedMeshes::ScreenQuad);
+    const int whiteSlot = white->slot;
+    CParticleEmitter::Add(
+        space, emitter, 100.0f, 60,
+        [whiteSlot](const int* slots, int count, ParticleData& data, ParticleArchetype&, CParticleEmitter::Info&)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                data.position[slots[i]] = {160.0f, 180.0f, 0.0f, 0.0f};
+                data.size[slots[i]] = {40.0f, 40.0f};
+                data.colour[slots[i]] = Colour(kGreen);
+                data.textureIndex[slots[i]] = whiteSlot;
+            }
+        },
+        {});
+    const X::Entity label = space.CreateEntity();
+    space.AddComponent<CTransform>(label, glm::vec2(320.0f, 300.0f), glm::vec2(300.0f, 20.0f), 0.0f);
+    space.AddComponent<CRender>(label, SharedMeshes::Quad);
+    space.AddComponent<CTextBox>(label, "Fonts:Vector:SourceCodePro", "RESIZED", 1);
+    RenderFrames(2);
+
+    ASSERT_TRUE(window->SetSize(800, 450));
+    for (int frame = 0; frame < 6 && context->GetTargetExtent() != vk::Extent2D(800, 450); ++frame)
+    {
+        SDL_PumpEvents();
+        RenderFrames(1);
+    }
+    ASSERT_EQ(context->GetTargetExtent(), vk::Extent2D(800, 450)) << "the swapchain was never rebuilt";
+    const Golden::Pixels frame = Capture(2);
+    ASSERT_EQ(frame.width, 800u);
+    // The 640 by 360 view fills the new size: x and y scale by 1.25.
+    EXPECT_TRUE(Is(frame, 400, 225, kSlate));
+    EXPECT_TRUE(Is(frame, 600, 225, Rgb{103, 34, 36}, 3)); // half red over the clear colour
+    EXPECT_TRUE(Is(frame, 200, 225, kGreen));
+    size_t lit = 0;
+    for (uint32_t x = 300; x < 500; ++x)
+        for (uint32_t y = 360; y < 390; ++y)
+            lit += Is(frame, x, y, {255, 255, 255}, 40) ? 1 : 0;
+    EXPECT_GT(lit, 100u) << "the text is missing after the resize";
+}
+TEST_F(GamePassesTest, SpritesAreDrawnThroughTheCameraOfTheirOwnSpace)
+{
+    StartContext();
+    MakeTextures();
+    X::Space zoomed;
+    X::Space plain;
+    const X::Entity camera = zoomed.CreateEntity();
+    ASSERT_TRUE(zoomed.AddComponent<CCamera>(camera).SetZoom(320.0f)); // twice the default scale
+    Sprite(zoomed, {100.0f, 90.0f}, {40.0f, 40.0f}, 0.0f, Colour(kSlate));
+    Sprite(plain, {500.0f, 300.0f}, {40.0f, 40.0f}, 0.0f, Colour(kAmber));
+
+    const Golden::Pixels frame = Capture(1);
+    EXPECT_TRUE(Is(frame, 200, 180, kSlate));
+    EXPECT_TRUE(Is(frame, 235, 180, kSlate)); // 80 pixels wide under the camera
+    EXPECT_TRUE(Is(frame, 100, 90, kInk));
+    EXPECT_TRUE(Is(frame, 500, 300, kAmber)); // the space without a camera: screen units
+    EXPECT_TRUE(Is(frame, 525, 300, kInk));
 }
 } // namespace
