@@ -13,7 +13,7 @@ namespace Lighting
 {
 namespace
 {
-GameRenderingContext& FindContext(hv::IGraphicsPipeline& pass)
+GameRenderingContext& FindContext(const hv::IGraphicsPipeline& pass)
 {
     GameRenderingContext* context = pass.GetRenderer()->GetRenderingContext<GameRenderingContext>();
     if (context == nullptr)
@@ -130,7 +130,7 @@ void CompositePipeline::UpdateUniforms()
 
 bool CompositePipeline::ShadowPassLeftAtlasReadable() const
 {
-    const ShadowPipeline* shadow = FindContext(const_cast<CompositePipeline&>(*this)).GetPipeline<ShadowPipeline>();
+    const ShadowPipeline* shadow = FindContext(*this).GetPipeline<ShadowPipeline>();
     return shadow != nullptr && shadow->atlasReadable;
 }
 
