@@ -3,6 +3,7 @@
 #include "Engine/Source/Renderer/CommandLabel.h"
 #include "Engine/Source/Renderer/Renderer.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
+#include "Game/Rendering/GameContextOf.h"
 #include "Game/Rendering/GameRenderingContext.h"
 #include "Game/Rendering/Lighting/LightAtlas.h"
 #include "Game/Rendering/Lighting/ShadowPipeline.h"
@@ -13,14 +14,6 @@ namespace Lighting
 {
 namespace
 {
-GameRenderingContext& FindContext(const hv::IGraphicsPipeline& pass)
-{
-    GameRenderingContext* context = pass.GetRenderer()->GetRenderingContext<GameRenderingContext>();
-    if (context == nullptr)
-        throw std::logic_error("Lighting::CompositePipeline: the renderer has no GameRenderingContext to draw into");
-    return *context;
-}
-
 void BackdropSelected(CompositePipeline* pass, const ArenaBackdrop& backdrop)
 {
     pass->OnBackdropSelected(backdrop);
@@ -74,7 +67,7 @@ vk::RenderPassCreateInfo CompositePipeline::DescribeRenderPass()
 
 Rendering::PassTarget CompositePipeline::Target()
 {
-    GameRenderingContext& context = FindContext(*this);
+    GameRenderingContext& context = GameContextOf(*this);
     return Rendering::PassTarget{
         DescribeRenderPass(),
         std::vector<vk::ImageView>(GetOwner()->GetSwapchainImageCount(),
@@ -130,7 +123,7 @@ void CompositePipeline::UpdateUniforms()
 
 bool CompositePipeline::ShadowPassLeftAtlasReadable() const
 {
-    const ShadowPipeline* shadow = FindContext(*this).GetPipeline<ShadowPipeline>();
+    const ShadowPipeline* shadow = GameContextOf(*this).GetPipeline<ShadowPipeline>();
     return shadow != nullptr && shadow->atlasReadable;
 }
 

@@ -3,6 +3,7 @@
 #include "Engine/Source/Renderer/CommandPool.h"
 #include "Engine/Source/Renderer/Renderer.h"
 #include "Game/Rendering/CCamera.h"
+#include "Game/Rendering/GameContextOf.h"
 #include "Game/Rendering/GameRenderingContext.h"
 
 #include <stdexcept>
@@ -57,10 +58,6 @@ void BuildLightingPass(hv::IGraphicsPipeline& pass, std::type_index type, std::s
 
 hv::FrameBufferAttachment& FindLightAtlas(hv::IGraphicsPipeline& pass)
 {
-    GameRenderingContext* context = pass.GetRenderer()->GetRenderingContext<GameRenderingContext>();
-    if (context == nullptr)
-        throw std::logic_error(hv::PassName(typeid(pass)) +
-                               ": the renderer has no GameRenderingContext holding the light atlas");
-    return context->lightAtlas;
+    return GameContextOf(pass).lightAtlas;
 }
 } // namespace Lighting

@@ -1,19 +1,13 @@
 #include "Game/Rendering/PostFX/IPostFXPipeline.h"
 
+#include "Game/Rendering/GameContextOf.h"
+
 namespace PostFX
 {
 std::vector<vk::ImageView> GetContextAttachmentViews(GameRenderingContext& context, GameRenderingContext::Target target,
                                                      size_t imageCount)
 {
     return std::vector<vk::ImageView>(imageCount, context.GetTarget(target).view.Get());
-}
-
-GameRenderingContext& FindContext(hv::IGraphicsPipeline& pass)
-{
-    GameRenderingContext* context = pass.GetRenderer()->GetRenderingContext<GameRenderingContext>();
-    if (context == nullptr)
-        throw std::logic_error(hv::PassName(typeid(pass)) + ": the renderer has no GameRenderingContext to sample");
-    return *context;
 }
 
 bool SceneColourOpenedBefore(const GameRenderingContext& context, PassSlot slot)

@@ -28,6 +28,7 @@
 #include "Engine/Source/Renderer/Renderer.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
 #include "Engine/Source/Renderer/UniformSet.h"
+#include "Game/Rendering/GameContextOf.h"
 #include "Game/Rendering/GameRenderingContext.h"
 #include "Game/Rendering/PassFrame.h"
 #include "Game/Rendering/PostFX/IPauseable.h"
@@ -45,7 +46,6 @@ inline constexpr std::array<float, 4> kClearColour{0.039f, 0.035f, 0.054f, 1.0f}
 // The view of a context target, once per swapchain image.
 std::vector<vk::ImageView> GetContextAttachmentViews(GameRenderingContext& context, GameRenderingContext::Target target,
                                                      size_t imageCount);
-GameRenderingContext& FindContext(hv::IGraphicsPipeline& pass);
 // True when a pass before `slot` begins every frame's scene colour: the object
 // pass always draws it and leaves it in the colour-attachment layout, while the
 // light compositing pass, which draws only when there are lights, does not.
@@ -81,7 +81,7 @@ template <typename T> class IPostFXPipeline : public hv::IGraphicsPipeline
     void CreatePipeline() override
     {
         hv::Device& device = *GetOwner();
-        GameRenderingContext& context = FindContext(*this);
+        GameRenderingContext& context = GameContextOf(*this);
         Rendering::WritePassSets(device, typeid(T));
         uniformSet.Create(device);
         uniformSet.AddBinding(0);
@@ -98,7 +98,7 @@ template <typename T> class IPostFXPipeline : public hv::IGraphicsPipeline
 
     void Rebuild() override
     {
-        GameRenderingContext& context = FindContext(*this);
+        GameRenderingContext& context = GameContextOf(*this);
         Rendering::RebuildPassTarget(*this, Target(context));
         OpenSceneColourWhenFirst(context);
     }
@@ -113,7 +113,7 @@ template <typename T> class IPostFXPipeline : public hv::IGraphicsPipeline
     vk::CommandBuffer* Record() override
     {
         hv::Device& device = *GetOwner();
-        GameRenderingContext& context = FindContext(*this);
+        GameRenderingContext& context = GameContextOf(*this);
         const uint32_t image = device.GetImageIndex();
         const vk::CommandBuffer cmd = BeginCommandBuffer();
         hv::BeginCommandLabel(cmd, T::kLabel, {0.62f, 0.42f, 0.87f, 1.0f});
