@@ -204,8 +204,9 @@ PassTarget SceneTarget(hv::IGraphicsPipeline& pass, std::string_view passName,
     PassTarget target{renderPass,
                       std::vector<vk::ImageView>(pass.GetOwner()->GetSwapchainImageCount(),
                                                  context->GetTarget(GameRenderingContext::SceneColour).view.Get()),
-                      renderer.GetSwapchain()->extent, SceneClearValues()};
-    target.sharedAttachments = {context->GetTarget(GameRenderingContext::SceneDepth).view.Get()};
+                      renderer.GetSwapchain()->extent,
+                      SceneClearValues(),
+                      {context->GetTarget(GameRenderingContext::SceneDepth).view.Get()}};
     return target;
 }
 
@@ -214,11 +215,11 @@ void CreateFrameBuffers(hv::Device& device, vk::RenderPass renderPass, const Pas
 {
     frameBuffers.clear();
     frameBuffers.resize(target.views.size());
-    std::vector<vk::ImageView> attachments(1 + target.sharedAttachments.size());
-    std::copy(target.sharedAttachments.begin(), target.sharedAttachments.end(), attachments.begin() + 1);
+    std::vector<vk::ImageView> attachments;
     for (size_t i = 0; i < target.views.size(); ++i)
     {
-        attachments[0] = target.views[i];
+        attachments.assign(1, target.views[i]);
+        attachments.insert(attachments.end(), target.sharedAttachments.begin(), target.sharedAttachments.end());
         frameBuffers[i].Create(device, vk::FramebufferCreateInfo({}, renderPass, attachments, target.extent.width,
                                                                  target.extent.height, 1));
     }

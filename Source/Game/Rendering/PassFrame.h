@@ -147,8 +147,8 @@ const std::vector<vk::ClearValue>& SceneClearValues();
 PassTarget SceneTarget(hv::IGraphicsPipeline& pass, std::string_view passName,
                        const vk::RenderPassCreateInfo& renderPass);
 
-// One frame buffer per view of the target on `renderPass`, replacing what
-// `frameBuffers` held.
+// One frame buffer per view of the target (then its shared attachments) on a
+// render pass other than the pass's own, replacing what `frameBuffers` held.
 void CreateFrameBuffers(hv::Device& device, vk::RenderPass renderPass, const PassTarget& target,
                         std::vector<hv::FrameBuffer>& frameBuffers);
 

@@ -335,6 +335,9 @@ TEST_F(GamePassesTest, SpritesAreDrawnThroughTheCameraOfTheirOwnSpace)
     ASSERT_TRUE(zoomed.AddComponent<CCamera>(camera).SetZoom(320.0f)); // twice the default scale
     Sprite(zoomed, {100.0f, 90.0f}, {40.0f, 40.0f}, 0.0f, Colour(kSlate));
     Sprite(plain, {500.0f, 300.0f}, {40.0f, 40.0f}, 0.0f, Colour(kAmber));
+    // An invisible sprite is collected but not drawn.
+    const X::Entity hidden = Sprite(plain, {500.0f, 100.0f}, {40.0f, 40.0f}, 0.0f, Colour(kRed));
+    plain.GetComponent<CRender>(hidden).visible = false;
 
     const Golden::Pixels frame = Capture(1);
     EXPECT_TRUE(Is(frame, 200, 180, kSlate));
@@ -342,5 +345,6 @@ TEST_F(GamePassesTest, SpritesAreDrawnThroughTheCameraOfTheirOwnSpace)
     EXPECT_TRUE(Is(frame, 100, 90, kInk));
     EXPECT_TRUE(Is(frame, 500, 300, kAmber)); // the space without a camera: screen units
     EXPECT_TRUE(Is(frame, 525, 300, kInk));
+    EXPECT_TRUE(Is(frame, 500, 100, kInk));
 }
 } // namespace

@@ -1,7 +1,9 @@
 // The emitter's ring, spawning and pool, on a pool without a device.
 #include "Engine/Source/ECS/Space.h"
+#include "Engine/Source/Renderer/Descriptors.h"
 #include "Game/Rendering/CParticleEmitter.h"
 #include "Game/Rendering/CTextureRender.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -230,5 +232,29 @@ TEST(ParticlePoolTest, ArraysStartZeroed)
             EXPECT_EQ(pool.Block(b).textureIndex[slot], 0);
             EXPECT_EQ(pool.Block(b).position[slot], glm::vec4(0.0f));
         }
+}
+// The particle pass binds position, size, colour and texture index at
+// instance bindings 1 to 4 with strides 16, 8, 16 and 4: the shipped vertex
+// shader's instance inputs must come out of reflection in that order.
+TEST(ParticleShaderTest, InstanceInputsTakeBindingsOneToFourInTheirOrder)
+{
+    const std::filesystem::path dir = TestSupport::SourceDir() / "Assets/Shaders/ForwardInstanced";
+    const hv::ReflectedPipeline pipeline = hv::ReflectPipelineShaders(
+        {(dir / "ForwardInstanced.vert.spv").string(), (dir / "ForwardInstanced.frag.spv").string()});
+    struct Expected
+    {
+        uint32_t binding;
+        vk::Format format;
+    };
+    const std::vector<Expected> expected = {{0, vk::Format::eR32G32B32Sfloat},    {0, vk::Format::eR32G32Sfloat},
+                                            {1, vk::Format::eR32G32B32A32Sfloat}, {2, vk::Format::eR32G32Sfloat},
+                                            {3, vk::Format::eR32G32B32A32Sfloat}, {4, vk::Format::eR32Sint}};
+    ASSERT_EQ(pipeline.vertexAttributes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(pipeline.vertexAttributes[i].binding, expected[i].binding) << "input " << i;
+        EXPECT_EQ(pipeline.vertexAttributes[i].format, expected[i].format) << "input " << i;
+        EXPECT_EQ(pipeline.vertexAttributes[i].offset, i == 1 ? 12u : 0u) << "input " << i;
+    }
 }
 } // namespace
