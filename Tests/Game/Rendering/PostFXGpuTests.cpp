@@ -22,6 +22,7 @@
 #include "Game/Rendering/TextPipeline.h"
 #include "Game/Rendering/TranslucentPipeline.h"
 
+#include <SDL2/SDL.h>
 #include <array>
 #include <gtest/gtest.h>
 #include <typeindex>
@@ -88,6 +89,25 @@ TEST_F(PostFXTest, IdleEffectsLeaveThePictureAsItWas)
     // Bars of stone 16 wide every 32: exactly half the screen, untouched.
     EXPECT_EQ(frame.Count(90, 86, 107, 1), size_t(640 * 360 / 2));
     EXPECT_EQ(frame.Count(10, 9, 14, 1), size_t(640 * 360 / 2));
+}
+
+TEST_F(PostFXTest, AfterAResizeTheEffectsSampleTheNewImages)
+{
+    StartWithBoxes(Bars());
+    RenderFrames(2);
+    ASSERT_TRUE(window->SetSize(800, 500));
+    for (int frame = 0; frame < 6 && context->GetTargetExtent() != vk::Extent2D(800, 500); ++frame)
+    {
+        SDL_PumpEvents();
+        RenderFrames(1);
+    }
+    ASSERT_EQ(context->GetTargetExtent(), vk::Extent2D(800, 500)) << "the swapchain was never rebuilt";
+    const Golden::Pixels frame = Capture(1);
+    ASSERT_EQ(frame.width, 800u);
+    // Only the bars and the background: nothing of the old images comes through.
+    const size_t stone = frame.Count(90, 86, 107, 1);
+    EXPECT_EQ(stone + frame.Count(10, 9, 14, 1), size_t(800 * 500));
+    EXPECT_NEAR(double(stone) / double(800 * 500), 0.5, 0.05);
 }
 
 TEST_F(PostFXTest, ShockwaveMidRipple)
