@@ -13,8 +13,16 @@
 // spaces (a tenth of them translucent), 10 emitters at full capacity (10,000
 // particles) and 40 text boxes in both fonts. Every figure also counts the
 // heap allocations (operator new) per frame once the scene has grown.
+//
+// The arena frame is a match's frame: that busy scene, a level's platforms
+// (sprites and shadow casters), four shadow-casting lights and four more, and
+// the shockwave and the aberration running. Its variants leave one part out,
+// so the differences give each part's share; one clears the whole light atlas
+// every frame instead of the tiles the lights use. The process's resident
+// memory is read during the arena frame.
 #include "Engine/Core/ProgramProbe.h"
 #include "Engine/Source/Assets/AssetRegistry.h"
+#include "Engine/Source/Assets/Image.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
@@ -22,12 +30,18 @@
 #include "Engine/Source/Renderer/Renderer.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
 #include "Engine/Source/Renderer/Window.h"
+#include "Game/Rendering/CLight.h"
 #include "Game/Rendering/CParticleEmitter.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/CTextureRender.h"
 #include "Game/Rendering/CUniformsForward.h"
 #include "Game/Rendering/GameRenderingContext.h"
+#include "Game/Rendering/Lighting/LightPipeline.h"
+#include "Game/Rendering/Lighting/ShadowGeometry.h"
+#include "Game/Rendering/Lighting/ShadowPipeline.h"
+#include "Game/Rendering/PostFX/ChromaticAberration.h"
+#include "Game/Rendering/PostFX/Shockwave.h"
 
 #include <SDL2/SDL.h>
 #include <array>
@@ -36,12 +50,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 // Every operator new of the process, for the allocations per frame. GCC
 // pairs the inlined replacement delete with the library's new and warns of a
@@ -345,6 +363,110 @@ void BM_GameSceneFrame(benchmark::State& state)
     std::filesystem::current_path(previous);
 }
 
+// Resident memory of this process in MB (VmRSS), 0 when it cannot be read.
+double ResidentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+double& ArenaResidentMegabytes()
+{
+    static double megabytes = 0.0;
+    return megabytes;
+}
+
+// What a round of a match puts in front of the passes, less what a variant leaves out.
+struct ArenaScene
+{
+    enum Variant : int64_t
+    {
+        kEverything = 0,
+        kNoLights = 1,
+        kNoSpriteLoad = 2,    // without the busy scene's sprites, particles and text; the platforms stay
+        kWholeAtlasClear = 3, // everything, the light pass clearing all of the 64 MB atlas
+    };
+
+    ArenaScene(hv::Device& device, GameRenderingContext& context, int64_t variant)
+        : load(variant == kNoSpriteLoad ? 0 : GameScene::kEverything)
+    {
+        white = Image::CreateBlank(4, 4, 4);
+        std::memset(white.GetPixels(), 255, 4 * 4 * 4);
+        whiteTexture = std::make_unique<TextureWrapper>(white, device);
+
+        // Rows of 16 x 16 platform tiles, as a level lays them out.
+        std::vector<Lighting::BoxCorners> casters;
+        for (const auto& [row, from, to] :
+             {std::tuple{60.0f, 4, 14}, std::tuple{60.0f, 25, 35}, std::tuple{140.0f, 12, 27}, std::tuple{220.0f, 2, 8},
+              std::tuple{220.0f, 31, 37}})
+            for (int column = from; column <= to; ++column)
+            {
+                const glm::vec2 centre(16.0f * float(column) + 8.0f, row);
+                const X::Entity tile = space.CreateEntity();
+                space.AddComponent<CTransform>(tile, centre, glm::vec2(16.0f), 1.0f);
+                space.AddComponent<CRender>(tile, SharedMeshes::Quad);
+                CUniformsForward& uniforms = space.AddComponent<CUniformsForward>(tile);
+                uniforms.colour = glm::vec4(0.353f, 0.337f, 0.42f, 1.0f);
+                uniforms.textureIndex = whiteTexture->slot;
+                casters.push_back(Lighting::WorldCorners(centre, glm::vec2(16.0f)));
+            }
+        context.GetPipeline<Lighting::ShadowPipeline>()->BuildShadowGeometry(casters);
+        context.GetPipeline<Lighting::LightPipeline>()->clearWholeAtlas = variant == kWholeAtlasClear;
+
+        for (int i = 0; i < 8 && variant != kNoLights; ++i)
+        {
+            const X::Entity light = space.CreateEntity();
+            space.AddComponent<CTransform>(light).SetPosition({60.0f + 75.0f * float(i), 90.0f + 60.0f * (i % 3)});
+            const glm::vec4 colour = i % 2 ? glm::vec4(0.25f, 0.45f, 0.95f, 1.0f) : glm::vec4(1.0f, 0.8f, 0.45f, 1.0f);
+            space.AddComponent<CLight>(light, colour, i < 4 ? 110.0f : 60.0f, i < 4 ? 1 : 0);
+        }
+
+        // Both effects running for the whole measurement.
+        context.GetPipeline<PostFX::Shockwave>()->SpawnAt(0, 1.0e6f, {200.0f, 120.0f});
+        PostFX::ChromaticAberration& aberration = *context.GetPipeline<PostFX::ChromaticAberration>();
+        aberration.duration = aberration.remaining = 1.0e6f;
+        aberration.strength = 0.5f;
+    }
+
+    Image white;
+    std::unique_ptr<TextureWrapper> whiteTexture;
+    X::Space space;
+    GameScene load;
+};
+
+void BM_ArenaFrame(benchmark::State& state)
+{
+    if (!HaveDisplay(state))
+        return;
+    const int64_t variant = state.range(0);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::getenv("KORVANE_SOURCE_DIR"));
+    {
+        Session session;
+        TextureWrapper::SetDefaultDevice(&session.renderer->GetDevice());
+        auto* context = new GameRenderingContext(*session.renderer);
+        session.renderer->AddRenderingContext(context)->Initialise();
+        {
+            ArenaScene scene(session.renderer->GetDevice(), *context, variant);
+            const std::map<int64_t, std::string> names = {{ArenaScene::kEverything, "arena"},
+                                                          {ArenaScene::kNoLights, "arena, no lights"},
+                                                          {ArenaScene::kNoSpriteLoad, "arena, no sprite load"},
+                                                          {ArenaScene::kWholeAtlasClear, "arena, whole atlas"}};
+            TimeFrames(state, *session.renderer, names.at(variant));
+            if (variant == ArenaScene::kEverything)
+                ArenaResidentMegabytes() = ResidentMegabytes();
+            session.renderer->GetDevice().Get().waitIdle();
+        }
+        AssetRegistry::Shutdown();
+        TextureWrapper::SetDefaultDevice(nullptr);
+    }
+    std::filesystem::current_path(previous);
+}
+
 void BM_ClearAndPresentFrame(benchmark::State& state)
 {
     if (!HaveDisplay(state))
@@ -407,6 +529,13 @@ BENCHMARK(BM_GameSceneFrame)
     ->Arg(GameScene::kSprites)
     ->Arg(GameScene::kParticles)
     ->Arg(GameScene::kText);
+BENCHMARK(BM_ArenaFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(ArenaScene::kEverything)
+    ->Arg(ArenaScene::kNoLights)
+    ->Arg(ArenaScene::kNoSpriteLoad)
+    ->Arg(ArenaScene::kWholeAtlasClear);
 BENCHMARK(BM_ClearAndPresentFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VkcubeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
@@ -427,10 +556,25 @@ int main(int argc, char** argv)
     for (const auto& [name, ms] : times)
         std::printf("%-18s %8.3f ms per frame, %8.1f allocations per frame\n", name.c_str(), ms,
                     FrameAllocations().contains(name) ? FrameAllocations().at(name) : 0.0);
-    for (const char* chain : {"game chain", "game scene"})
+    for (const char* chain : {"game chain", "game scene", "arena"})
         if (times.contains(chain))
             for (const char* anchor : {"clear and present", "vkcube"})
                 if (times.contains(anchor))
                     std::printf("%s / %-17s %6.2f\n", chain, anchor, times.at(chain) / times.at(anchor));
+    if (times.contains("arena"))
+    {
+        // Each part's share of the arena frame: what the frame loses without it.
+        const double arena = times.at("arena");
+        for (const auto& [variant, part] : {std::pair{"arena, no lights", "the lights and shadows"},
+                                            std::pair{"arena, no sprite load", "the sprite, particle and text load"}})
+            if (times.contains(variant))
+                std::printf("share of %-36s %5.1f %%\n", part, 100.0 * (arena - times.at(variant)) / arena);
+        if (times.contains("game chain"))
+            std::printf("share of %-36s %5.1f %%\n", "the chain with nothing to draw",
+                        100.0 * times.at("game chain") / arena);
+        if (times.contains("arena, whole atlas"))
+            std::printf("whole-atlas clear / used tiles only  %6.2f\n", times.at("arena, whole atlas") / arena);
+        std::printf("resident memory in the arena frame: %.1f MB\n", ArenaResidentMegabytes());
+    }
     return 0;
 }

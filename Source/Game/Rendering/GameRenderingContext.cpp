@@ -12,8 +12,12 @@
 #include "Game/Rendering/DebugPipeline.h"
 #include "Game/Rendering/ForwardInstancedPipeline.h"
 #include "Game/Rendering/ForwardPipeline.h"
+#include "Game/Rendering/Lighting/CompositePipeline.h"
+#include "Game/Rendering/Lighting/LightPipeline.h"
+#include "Game/Rendering/Lighting/ShadowPipeline.h"
 #include "Game/Rendering/OutputPipeline.h"
 #include "Game/Rendering/ParticleData.h"
+#include "Game/Rendering/PostFX/PostFXController.h"
 #include "Game/Rendering/TextPipeline.h"
 #include "Game/Rendering/TranslucentPipeline.h"
 
@@ -78,11 +82,15 @@ void GameRenderingContext::AddGamePasses(GameRenderingContext& context)
     // Slot 2, Particles:
     context.AddPass<ForwardInstancedPipeline>(PassSlot::Particles);
     // Slot 3, Light:
+    context.AddPass<Lighting::LightPipeline>(PassSlot::Light);
     // Slot 4, ShadowGeometry:
+    context.AddPass<Lighting::ShadowPipeline>(PassSlot::ShadowGeometry);
     // Slot 5, LightCompositing:
+    context.AddPass<Lighting::CompositePipeline>(PassSlot::LightCompositing);
     // Slot 6, Translucent:
     context.AddPass<TranslucentPipeline>(PassSlot::Translucent, context.GetPipeline<ForwardPipeline>());
     // Slots 7 to 9, the post effects (their controller registers them):
+    PostFXController::RegisterPasses(context);
     // Slot 10, Text:
     context.AddPass<TextPipeline>(PassSlot::Text);
     // Slot 11, Debug:
@@ -266,6 +274,8 @@ std::vector<vk::SubmitInfo> GameRenderingContext::ChainSubmissions(int32_t frame
 
 std::vector<vk::SubmitInfo> GameRenderingContext::Record()
 {
+    if (PostFXController::instance != nullptr && PostFXController::instance->context == this)
+        PostFXController::instance->BindSourceImages();
     for (PassEntry& entry : passes)
         entry.pass->UpdateUniforms();
     m_submissions.clear();
@@ -296,8 +306,9 @@ void GameRenderingContext::Teardown()
     while (!passes.empty())
         passes.pop_back();
     if (ParticleDataPool::instance == m_particlePool.get())
-        ParticleDataPool::instance = nullptr;
     m_particlePool.reset();
+        ParticleDataPool::instance = nullptr;
+    PostFXController::Release(*this);
     m_missingTexture.reset();
     lightAtlas.Destroy();
     for (hv::FrameBufferAttachment& target : renderTargets)

@@ -136,7 +136,10 @@ void BuildPass(hv::IGraphicsPipeline& pass, std::type_index type, std::string_vi
     shaders.Load(FindShaderPackage(package, name), device);
 
     const auto setLayouts = PassSetLayouts(device.GetDescriptors(), type);
-    const vk::PipelineLayoutCreateInfo layoutInfo({}, setLayouts, pass.pushConstants);
+    // A pass without push constants has no range: a zero-sized one is invalid.
+    const uint32_t rangeCount = pass.pushConstants.size > 0 ? 1u : 0u;
+    const vk::PipelineLayoutCreateInfo layoutInfo({}, static_cast<uint32_t>(setLayouts.size()), setLayouts.data(),
+                                                  rangeCount, &pass.pushConstants);
     const uint32_t imageCount = static_cast<uint32_t>(device.GetSwapchainImageCount());
     const vk::CommandBufferAllocateInfo allocateInfo(device.GetCommandPool().Get(), vk::CommandBufferLevel::ePrimary,
                                                      imageCount);

@@ -11,6 +11,7 @@
 #include "Game/Rendering/PassFrame.h"
 #include "Game/Rendering/Support/SceneCapture.h"
 
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 
@@ -76,11 +77,14 @@ TEST_F(GameRenderingContextTest, StartUpBuildsThePassesInSlotOrderAndTheSharedTa
 {
     StartContext(&AddFillAndGamePasses);
     const auto& passes = context->GetPasses();
-    ASSERT_EQ(passes.size(), 3u);
-    EXPECT_EQ(passes[0].slot, PassSlot::Object);
-    EXPECT_EQ(passes[1].type, std::type_index(typeid(DebugPipeline)));
-    EXPECT_EQ(passes[2].type, std::type_index(typeid(OutputPipeline)));
-    EXPECT_EQ(context->GetPipeline<OutputPipeline>(), passes[2].pass.get());
+    // The test's fill pass first, the debug and output passes last, every pass in slot order.
+    ASSERT_GE(passes.size(), 3u);
+    EXPECT_EQ(passes.front().slot, PassSlot::Object);
+    EXPECT_EQ(passes[passes.size() - 2].type, std::type_index(typeid(DebugPipeline)));
+    EXPECT_EQ(passes.back().type, std::type_index(typeid(OutputPipeline)));
+    EXPECT_TRUE(
+        std::is_sorted(passes.begin(), passes.end(), [](const auto& a, const auto& b) { return a.slot < b.slot; }));
+    EXPECT_EQ(context->GetPipeline<OutputPipeline>(), passes.back().pass.get());
     EXPECT_EQ(context->GetPipeline<FillPassTwin>(), nullptr) << "a pass type that is not in the list";
     EXPECT_EQ(renderer->GetRenderingContext<GameRenderingContext>(), context);
     EXPECT_TRUE(context->SceneColourDrawnBefore(PassSlot::Debug));

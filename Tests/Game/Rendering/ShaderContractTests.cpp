@@ -55,6 +55,12 @@ const std::map<std::string, Contract>& Contracts()
           {{3, 0, kBlock, 20}, {3, 1, kBlock, 32}, {3, 2, kBlock, 32}, {3, 3, kBlock, 64}}}},
         {"Shaders:ForwardInstanced", {20, {{0, 3}, {1, 2}}, 4, {}}},
         {"Shaders:Text", {44, {{0, 3}, {1, 3}, {2, 3}, {3, 2}}, 0, {}}},
+        {"Shaders:Lighting:Light", {12, {{0, 3}}, 0, {}}},
+        {"Shaders:Lighting:Shadow", {12, {{0, 3}}, 0, {{3, 0, kBlock, 64}}}},
+        {"Shaders:Lighting:Composite", {12, {{0, 3}}, 0, {{1, 0, kImage}, {3, 0, kBlock, 64}}}},
+        {"Shaders:Shockwave", {20, {{0, 3}, {1, 2}}, 0, {{1, 0, kImage}, {1, 1, kBlock, 176}}}},
+        {"Shaders:ChromaticAberration", {20, {{0, 3}, {1, 2}}, 0, {{1, 0, kImage}, {1, 1, kBlock, 4}}}},
+        {"Shaders:PixelExplosion", {20, {{0, 3}, {1, 2}}, 0, {{1, 0, kImage}, {1, 1, kBlock, 100}}}},
     };
     return contracts;
 }

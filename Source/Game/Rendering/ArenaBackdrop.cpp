@@ -1,0 +1,3 @@
+#include "Game/Rendering/ArenaBackdrop.h"
+
+Delegate::Event<const ArenaBackdrop&> ArenaBackdropSelected;

@@ -1,0 +1,71 @@
+#pragma once
+// The off-screen shadow geometry pass: inside the atlas slot of every
+// shadow-casting light it darkens what the arena's platforms hide from it. The
+// platforms come as one triangle strip (ShadowGeometry.h), built once per
+// arena by BuildShadowGeometry; every frame the strip is drawn once per
+// shadow-casting light into the light's tile and channel, combined with the
+// atlas by minimum so it can only darken.
+//
+// Casters: BuildShadowGeometry takes the platform boxes as world corners. The
+// arena hands it its tile map's platform tiles; until the tile map exists the
+// boxes come from whoever places the colliders (the tests place them
+// directly). RemoveShadowGeometry turns the pass off again.
+//
+// Layouts: the light pass leaves the atlas in the colour-attachment layout and
+// this render pass moves it to the shader-read layout for compositing. When
+// this pass records nothing (no geometry, or no light), atlasReadable stays
+// false for the frame and the compositing pass makes the move itself.
+
+#include "Engine/Source/Renderer/Mesh.h"
+#include "Engine/Source/Renderer/Pipeline.h"
+#include "Game/Rendering/Lighting/LightingPass.h"
+#include "Game/Rendering/Lighting/ShadowGeometry.h"
+
+#include <memory>
+#include <span>
+#include <vector>
+#include <vulkan/vulkan.hpp>
+
+namespace Lighting
+{
+class ShadowPipeline : public hv::IGraphicsPipeline
+{
+  public:
+    static constexpr const char* kShaderPackage = "Shaders:Lighting:Shadow";
+    using ShadowUniforms = CameraUniforms<ShadowPipeline>;
+
+    ShadowPipeline() = default;
+    ~ShadowPipeline() override;
+
+    void CreatePipeline() override;
+    void Initialise(hv::Device& device) override;
+    void Rebuild() override {}
+    void UpdateUniforms() override;
+    void Update(float) override {}
+    vk::CommandBuffer* Record() override;
+
+    // Replaces the casters (an empty list is geometry too: every draw then
+    // draws nothing). The device copy is recorded by the next frame.
+    void BuildShadowGeometry(std::span<const BoxCorners> casters);
+    // No geometry: the pass records nothing until the next BuildShadowGeometry.
+    void RemoveShadowGeometry();
+
+    const std::vector<hv::PosVertex>& GetStrip() const { return m_strip; }
+
+    bool hasGeometry = false;
+    bool geometryDirty = true;
+    // Set by Record: this frame's render pass left the atlas in the shader-read layout.
+    bool atlasReadable = false;
+    hv::Mesh<hv::PosVertex> shadowMesh;
+    std::unique_ptr<ShadowUniforms> uniforms;
+
+  private:
+    void UploadStrip(vk::CommandBuffer commandBuffer);
+
+    std::vector<hv::PosVertex> m_strip;
+    vk::AttachmentDescription m_attachment;
+    vk::AttachmentReference m_colourReference;
+    vk::SubpassDescription m_subpass;
+    vk::SubpassDependency m_dependency;
+};
+} // namespace Lighting

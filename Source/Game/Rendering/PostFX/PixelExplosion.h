@@ -1,0 +1,32 @@
+#pragma once
+// Pixel explosion: scatters the picture into flying blocks. Nothing in the
+// game starts one yet, so its reserved values stay zero and the pass passes
+// the picture through; it still keeps its clock and follows the camera.
+
+#include "Game/Rendering/PostFX/EffectRecords.h"
+#include "Game/Rendering/PostFX/IPostFXPipeline.h"
+
+#include <glm/mat4x4.hpp>
+
+namespace PostFX
+{
+class PixelExplosion : public IPostFX<PixelExplosion>, public IPauseable
+{
+  public:
+    static constexpr const char* kShaderPackage = "Shaders:PixelExplosion";
+    static constexpr const char* kLabel = "PixelExplosion pass";
+    static constexpr PassSlot kSlot = PassSlot::PixelExplosion;
+    static constexpr GameRenderingContext::Target kSource = GameRenderingContext::SceneColour;
+    static constexpr GameRenderingContext::Target kTarget = GameRenderingContext::ColorSwap;
+    static constexpr vk::AttachmentLoadOp kLoadOp = vk::AttachmentLoadOp::eClear;
+    static constexpr bool kReturnsLayouts = true;
+
+    void SetCameraMatrix(const glm::mat4& matrix) { cameraMatrix = matrix; }
+
+    void Update(float dt) override;
+    const PixelExplosionRecord& UniformRecord() const { return record; }
+
+    PixelExplosionRecord record;
+    glm::mat4 cameraMatrix{1.0f};
+};
+} // namespace PostFX
