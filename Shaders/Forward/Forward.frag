@@ -24,6 +24,8 @@ layout(location = 0) out vec4 o_colour;
 void main()
 {
     vec4 texel = SampleGlobalTexture(u_texture.textureIndex, v_uv) * u_colour.colour;
+    if (texel.a <= 0.0)
+        discard;
     texel.rgb = mix(texel.rgb, u_colour.flash.rgb, u_colour.flash.w);
     o_colour = texel;
 }

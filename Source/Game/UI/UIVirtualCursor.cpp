@@ -1,5 +1,6 @@
 #include "Game/UI/UIVirtualCursor.h"
 
+#include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/ECS/CHierarchy.h"
 #include "Engine/Source/ECS/CName.h"
 #include "Engine/Source/ECS/CTransform.h"
@@ -7,8 +8,11 @@
 #include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/ECS/TransformHandle.h"
 #include "Engine/Source/Input/InputManager.h"
+#include "Game/Rendering/CRender.h"
+#include "Game/Rendering/CUniformsForward.h"
 #include "Game/UI/CUICollider.h"
 #include "Game/UI/CUISelectable.h"
+#include "Game/UI/UIHelpers.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -33,9 +37,19 @@ UIVirtualCursor::UIVirtualCursor(X::Space& owner, glm::vec2 position, X::Entity 
     space->AddComponent<CName>(root, "Cursor Root");
 
     sprite = space->CreateEntity();
-    space->AddComponent<CTransform>(sprite, glm::vec2{0.0f, 0.0f}, glm::vec2{30.0f, 30.0f});
     space->AddComponent<CHierarchy>(sprite, *space, sprite, root);
-    space->AddComponent<CName>(sprite, "Cursor");
+    if (TextureWrapper::HasDefaultDevice())
+    {
+        UI::CreateSprite(*space, sprite, "Cursor", UI::GetPackage(kPackage), kTexture, kSpriteSize, {0.0f, 0.0f},
+                         false);
+        space->GetComponent<CRender>(sprite).translucent = true;
+        ShowAlpha();
+    }
+    else
+    {
+        space->AddComponent<CTransform>(sprite, glm::vec2{0.0f, 0.0f}, kSpriteSize);
+        space->AddComponent<CName>(sprite, "Cursor");
+    }
 }
 
 void UIVirtualCursor::Update(float dt)
@@ -108,7 +122,14 @@ void UIVirtualCursor::Settle(float dt)
         holdTimer -= dt;
     else if (fadeTimer > 0.0f)
         fadeTimer -= dt;
+    ShowAlpha();
     skip = false;
+}
+
+void UIVirtualCursor::ShowAlpha()
+{
+    if (CUniformsForward* uniforms = UI::FindComponent<CUniformsForward>(*space, sprite))
+        uniforms->colour = glm::vec4(1.0f, 1.0f, 1.0f, GetAlpha());
 }
 
 float UIVirtualCursor::GetAlpha() const

@@ -15,7 +15,10 @@
 // the UI space has y upwards, so the stick's y is turned round here.
 //
 // The two entities ("Cursor Root" and its child "Cursor") belong to the space
-// and live until it goes.
+// and live until it goes. The child is the arrow sprite, drawn translucent;
+// each update writes the drawn alpha into its colour. Without the renderer's
+// device (a space built for logic alone) the child has no sprite parts and
+// the cursor works the same undrawn.
 
 #include "Engine/Source/ECS/Entity.h"
 #include "Game/UI/MouseSource.h"
@@ -39,6 +42,9 @@ class UIVirtualCursor
     static constexpr float kSpeed = 400.0f; // UI units per second at full deflection
     static constexpr glm::vec2 kBounds{640.0f, 360.0f};
     static constexpr glm::vec2 kProbeHalfSize{10.0f, 10.0f};
+    static constexpr glm::vec2 kSpriteSize{30.0f, 30.0f};
+    static constexpr const char* kPackage = "UI:Textures:VirtualCursor";
+    static constexpr const char* kTexture = "Cursor";
 
     // Without a mouse source the cursor reads SDL.
     static std::shared_ptr<UIVirtualCursor> Create(X::Space& space, glm::vec2 position,
@@ -83,6 +89,8 @@ class UIVirtualCursor
     // Focus, click and timers, once the frame's motion is known.
     void Settle(float dt);
     void MoveTo(glm::vec2 position);
+    // The drawn alpha into the sprite's colour, when it has one.
+    void ShowAlpha();
 
     X::Space* space;
     X::Entity root;

@@ -78,10 +78,9 @@ std::vector<std::pair<std::string, std::vector<Asked>>> AskedPerContext()
     typing.push_back({"ACTION_-", Kind::Action, true, false});
 
     return {
-        {"UIContext",
-         Join(Both(Kind::Action, {"ACTION_Up", "ACTION_Down", "ACTION_Left", "ACTION_Right", "ACTION_Accept",
-                                  "ACTION_Back", "ACTION_Start"}),
-              Both(Kind::State, {"STATE_Back"}), Only(Kind::Range, false, {"RANGE_MoveX", "RANGE_MoveY"}))},
+        {"UIContext", Join(Both(Kind::Action, {"ACTION_Up", "ACTION_Down", "ACTION_Left", "ACTION_Right",
+                                               "ACTION_Accept", "ACTION_Back", "ACTION_Start"}),
+                           Both(Kind::State, {"STATE_Back"}), Both(Kind::Range, {"RANGE_MoveX", "RANGE_MoveY"}))},
         {"ArenaContext", arena},
         {"LevelEditorContext",
          Join(Both(Kind::Action, {"ACTION_Up", "ACTION_Down", "ACTION_Left", "ACTION_Right", "ACTION_Accept",

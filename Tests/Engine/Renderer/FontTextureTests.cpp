@@ -8,10 +8,13 @@
 
 #include "Support/TestSupport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -236,6 +239,97 @@ TEST(FontTextureLoadTests, AMissingFontFileIsAClearError)
 
 namespace
 {
+// Every glyph rectangle lies inside the atlas, apart from every other one by
+// the spacing, and every inked texel lies in one of them.
+void ExpectGlyphsApartAndAllInkInside(const hv::FontTexture& font)
+{
+    std::vector<uint8_t> owner(hv::GlyphAtlas::ByteSize(), 0);
+    size_t clashes = 0;
+    for (const auto& [index, rect] : font.glyphs)
+    {
+        const auto x = static_cast<uint32_t>(std::lround(rect.x * 1024.0f));
+        const auto y = static_cast<uint32_t>(std::lround(rect.y * 512.0f));
+        const auto w = static_cast<uint32_t>(std::lround(rect.z * 1024.0f));
+        const auto h = static_cast<uint32_t>(std::lround(rect.w * 512.0f));
+        if (w == 0 || h == 0)
+            continue;
+        ASSERT_LE(x + w + 1, 1024u) << index;
+        ASSERT_LE(y + h, 512u) << index;
+        // With one texel of spacing to the right and below, no two may meet.
+        for (uint32_t row = y; row < std::min(y + h + 1, 512u); ++row)
+            for (uint32_t column = x; column < x + w + 1; ++column)
+                clashes += owner[size_t{row} * 1024 + column]++ != 0;
+    }
+    EXPECT_EQ(clashes, 0u);
+    size_t stray = 0;
+    for (size_t i = 0; i < hv::GlyphAtlas::ByteSize(); ++i)
+        stray += font.atlas.Pixels()[i] != 0 && owner[i] == 0;
+    EXPECT_EQ(stray, 0u);
+}
+
+class GameFontTest : public testing::TestWithParam<const char*>
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(FT_Init_FreeType(&m_library), 0);
+        testing::internal::CaptureStderr();
+        m_font.LoadFace((TestSupport::SourceDir() / "Assets/Fonts/Vector" / GetParam()).string(), m_library);
+    }
+    void TearDown() override
+    {
+        m_font.Release();
+        FT_Done_FreeType(m_library);
+    }
+    FT_Library m_library = nullptr;
+    hv::FontTexture m_font;
+};
+
+TEST_P(GameFontTest, EveryGlyphAMenuShowsFitsTheAtlas)
+{
+    // A title, a modal, its buttons, a slider, a portrait and the version line.
+    const std::vector<std::string> menu = {"KORVANE 4100 ASCENT",
+                                           "SAVE LEVEL?",
+                                           "Unsaved changes will be lost.",
+                                           "SAVE",
+                                           "DISCARD",
+                                           "CANCEL",
+                                           "Volume: 70%",
+                                           "P1 WINNER x3",
+                                           "build 0123abcd (develop)*",
+                                           "[A] Accept  {B} Back  |Start|",
+                                           "Press any button!",
+                                           "Settings & Controls",
+                                           "#1 <best> ~ \"quoted\" 'single' `tick` @ ^ $ = + - _ / ;"};
+    std::vector<ShapedLine> lines;
+    for (const std::string& text : menu)
+        m_font.ShapeText(text, lines);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(messages.find("left out"), std::string::npos) << messages;
+    for (char c = 0x21; c <= 0x7E; ++c)
+        EXPECT_TRUE(m_font.glyphs.contains(FT_Get_Char_Index(m_font.face, static_cast<FT_ULong>(c)))) << c;
+    for (const ShapedLine& line : lines)
+        for (const ShapedGlyph& glyph : line.glyphs)
+            EXPECT_TRUE(!glyph.visible || glyph.uv.z > 0.0f) << "cluster " << glyph.cluster;
+    ExpectGlyphsApartAndAllInkInside(m_font);
+}
+
+TEST_P(GameFontTest, EveryGlyphOfTheFontIsMoreThanFitsAndTheRestAreRefused)
+{
+    testing::internal::GetCapturedStderr(); // loading's messages, looked at above
+    testing::internal::CaptureStderr();
+    size_t refused = 0;
+    for (uint32_t glyph = 0; glyph < static_cast<uint32_t>(m_font.face->num_glyphs); ++glyph)
+        refused += m_font.RenderGlyph(glyph) ? 0 : 1;
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_GT(refused, 0u);
+    EXPECT_NE(messages.find("the atlas is full"), std::string::npos);
+    EXPECT_EQ(m_font.glyphs.size() + refused, static_cast<size_t>(m_font.face->num_glyphs));
+    ExpectGlyphsApartAndAllInkInside(m_font);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFonts, GameFontTest, testing::Values("SourceCodePro.ttf", "OperationalAmplifier.otf"));
+
 TEST(FontTextureLoadTests, BothGameFontsLoadWithTheirLettersAndDigits)
 {
     FT_Library library = nullptr;

@@ -78,6 +78,59 @@ TEST(GlyphAtlasTests, RefusesGlyphsPastTheEdgesAndKeepsTheCursor)
     }
 }
 
+TEST(GlyphAtlasTests, WithNoRoomAtTheCursorAGlyphGoesUnderTheShorterGlyphsOfARow)
+{
+    struct Step
+    {
+        uint32_t width, height;
+        bool placed;
+        uint32_t x, y;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a closed row, top row first",
+         {{500, 100, true, 1, 1},
+          {500, 10, true, 502, 1},
+          {100, 400, true, 1, 102}, // the second row, 400 tall
+          {900, 400, true, 102, 102},
+          {400, 50, true, 502, 12}, // one texel under the short glyph
+          {400, 50, false, 0, 0},   // no gap left that is wide enough
+          {20, 10, true, 1003, 102}}},
+        {"the current row, left of the cursor",
+         {{300, 500, true, 1, 1}, {600, 100, true, 302, 1}, {200, 300, true, 302, 102}, {10, 10, true, 903, 1}}},
+        {"never below the row's tallest glyph",
+         {{300, 500, true, 1, 1}, {600, 100, true, 302, 1}, {200, 400, false, 0, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GlyphAtlas atlas;
+        for (const Step& step : c.steps)
+        {
+            SCOPED_TRACE(testing::Message() << step.width << " x " << step.height);
+            const uint32_t x = atlas.CursorX(), y = atlas.CursorY(), row = atlas.RowHeight();
+            const auto at = atlas.Place(step.width, step.height);
+            ASSERT_EQ(at.has_value(), step.placed);
+            if (at)
+            {
+                EXPECT_EQ(at->x, step.x);
+                EXPECT_EQ(at->y, step.y);
+            }
+            if (!at || at->y != atlas.CursorY() || at->x + step.width + 1 != atlas.CursorX())
+            {
+                // Placed in a gap or refused: the cursor stays.
+                EXPECT_EQ(atlas.CursorX(), x);
+                EXPECT_EQ(atlas.CursorY(), y);
+                EXPECT_EQ(atlas.RowHeight(), row);
+            }
+        }
+    }
+}
+
 TEST(GlyphAtlasTests, BlitHonoursThePitchInBothDirections)
 {
     // Two rows of three bytes stored with two bytes of padding per row.

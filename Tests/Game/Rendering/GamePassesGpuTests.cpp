@@ -151,6 +151,50 @@ TEST_F(GamePassesTest, TranslucentSpritesBlendInKeyOrderAndHideBehindOpaqueOnes)
     EXPECT_TRUE(Golden::MatchesGolden(frame, "TranslucentSprites"));
 }
 
+TEST_F(GamePassesTest, WhatIsBehindAnOpaqueSpriteShowsThroughItsTransparentTexels)
+{
+    StartContext();
+    MakeTextures();
+    // A bone frame two texels wide round a fully transparent middle.
+    Image windowImage = Image::CreateBlank(8, 8, 4);
+    Fill(windowImage, 0, 0, 8, 2, kBone);
+    Fill(windowImage, 0, 6, 8, 2, kBone);
+    Fill(windowImage, 0, 2, 2, 4, kBone);
+    Fill(windowImage, 6, 2, 2, 4, kBone);
+    const TextureWrapper windowTexture(windowImage, GetDevice());
+    X::Space space;
+    // Each opaque frame is drawn before what lies behind it: a translucent
+    // sprite (the translucent pass) and a text (the text pass).
+    const std::array<glm::vec2, 2> frames{glm::vec2{200.0f, 180.0f}, glm::vec2{440.0f, 180.0f}};
+    for (const glm::vec2 at : frames)
+        space.GetComponent<CUniformsForward>(Sprite(space, at, {160.0f, 160.0f}, 0.5f, glm::vec4(1.0f))).textureIndex =
+            windowTexture.slot;
+    Sprite(space, frames[0], {200.0f, 40.0f}, 0.0f, Colour(kRed, 0.5f));
+    const X::Entity label = space.CreateEntity();
+    space.AddComponent<CTransform>(label, frames[1], glm::vec2(300.0f, 20.0f), 0.0f);
+    space.AddComponent<CRender>(label, SharedMeshes::Quad);
+    space.AddComponent<CTextBox>(label, "Fonts:Vector:SourceCodePro", "II", 1);
+
+    const Golden::Pixels frame = Capture(2);
+    const Rgb halfRed{static_cast<uint8_t>((kRed[0] + kInk[0]) / 2), static_cast<uint8_t>((kRed[1] + kInk[1]) / 2),
+                      static_cast<uint8_t>((kRed[2] + kInk[2]) / 2)};
+    EXPECT_TRUE(Is(frame, 200, 180, halfRed, 3)) << "the translucent sprite through the middle";
+    EXPECT_TRUE(Is(frame, 200, 210, kInk)) << "the middle above the sprite behind";
+    EXPECT_TRUE(Is(frame, 110, 180, halfRed, 3)) << "past the frame";
+    size_t lit = 0;
+    for (uint32_t x = 400; x < 480; ++x)
+        for (uint32_t y = 140; y < 220; ++y)
+            lit += Is(frame, x, y, {255, 255, 255}, 40) ? 1 : 0;
+    EXPECT_GT(lit, 20u) << "the text through the middle";
+    for (const glm::vec2 at : frames)
+    {
+        // The frame's sides cover what is behind.
+        EXPECT_TRUE(Is(frame, static_cast<uint32_t>(at.x - 70.0f), 180, kBone));
+        EXPECT_TRUE(Is(frame, static_cast<uint32_t>(at.x + 70.0f), 180, kBone));
+    }
+    EXPECT_TRUE(Golden::MatchesGolden(frame, "SpritesThroughTransparentTexels"));
+}
+
 TEST_F(GamePassesTest, ParticlesAreDrawnWhereTheirCallbackPutsThem)
 {
     StartContext();

@@ -21,9 +21,11 @@
 #include "Game/UI/UIPrompt.h"
 #include "Game/UI/UIRonin.h"
 #include "Game/UI/UISlider.h"
+#include "Game/UI/UIVirtualCursor.h"
 #include "SoundKitSession.h"
 #include "UIWidgetFixture.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -525,6 +527,91 @@ TEST_F(UIPlayerPortraitTest, TheCardItsFigureAndItsTexts)
     EXPECT_FALSE(space->IsValid(figure));
     EXPECT_FALSE(space->IsValid(roninRoot));
     EXPECT_TRUE(space->IsValid(frame));
+}
+
+// A pointer that jumps to a UI position of a 640 by 360 window when told to.
+class ScriptedMouse : public MouseSource
+{
+  public:
+    void MoveToUI(glm::vec2 position)
+    {
+        at = {static_cast<int32_t>(position.x), static_cast<int32_t>(360.0f - position.y)};
+        motion = {1, 1};
+    }
+    glm::ivec2 RelativeMotion() override { return std::exchange(motion, glm::ivec2{0, 0}); }
+    uint32_t State(int32_t& x, int32_t& y) override
+    {
+        x = at.x;
+        y = at.y;
+        return 0;
+    }
+    glm::ivec2 WindowSize() override { return {640, 360}; }
+
+  private:
+    glm::ivec2 at{0, 0};
+    glm::ivec2 motion{0, 0};
+};
+
+using UIVirtualCursorTest = UIWidgetTest;
+
+// How far the 30 by 30 box around a UI position is from the clear colour:
+// the sum of every channel's difference.
+long InkAround(const Golden::Pixels& frame, glm::vec2 centre)
+{
+    const uint8_t* clear = frame.At(0, 0);
+    long sum = 0;
+    for (uint32_t y = 0; y < 30; ++y)
+        for (uint32_t x = 0; x < 30; ++x)
+        {
+            const uint8_t* p = frame.At(static_cast<uint32_t>(centre.x) - 15 + x,
+                                        frame.height - static_cast<uint32_t>(centre.y) - 15 + y);
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(int(p[c]) - int(clear[c]));
+        }
+    return sum;
+}
+
+TEST_F(UIVirtualCursorTest, TheArrowFollowsTheCursorAndFadesWithItsTimers)
+{
+    auto owned = std::make_unique<ScriptedMouse>();
+    ScriptedMouse& mouse = *owned;
+    const auto cursor = UIVirtualCursor::Create(*space, {320.0f, 180.0f}, X::NullEntity, std::move(owned));
+    cursor->SetMouseEnabled(true);
+    const X::Entity sprite = cursor->GetSprite();
+    EXPECT_EQ(Get<CName>(sprite).name, "Cursor");
+    EXPECT_EQ(Get<CTransform>(sprite).GetScale(), glm::vec2(30.0f, 30.0f));
+    EXPECT_TRUE(Get<CRender>(sprite).translucent);
+    EXPECT_EQ(Get<CUniformsForward>(sprite).textureIndex, SlotOf("UI:Textures:VirtualCursor:Cursor"));
+    EXPECT_EQ(Get<CUniformsForward>(sprite).colour, glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
+    EXPECT_EQ(InkAround(Capture(1), {320.0f, 180.0f}), 0) << "hidden until it moves";
+
+    cursor->Update(0.0f); // the first update only places it
+    mouse.MoveToUI({100.0f, 120.0f});
+    cursor->Update(0.1f);
+    EXPECT_EQ(Get<CUniformsForward>(sprite).colour, glm::vec4(1.0f));
+    const Golden::Pixels shown = Capture(1);
+    const long full = InkAround(shown, {100.0f, 120.0f});
+    EXPECT_GT(full, 30 * 255) << "the arrow is drawn where the cursor is";
+    EXPECT_EQ(InkAround(shown, {320.0f, 180.0f}), 0) << "and nowhere else";
+
+    cursor->Update(3.0f); // the hold runs out
+    cursor->Update(0.5f); // half the fade
+    EXPECT_NEAR(Get<CUniformsForward>(sprite).colour.w, 0.5f, 1e-5f);
+    const long half = InkAround(Capture(1), {100.0f, 120.0f});
+    EXPECT_NEAR(static_cast<double>(half) / static_cast<double>(full), 0.5, 0.05);
+
+    cursor->SetOpacity(0.3f);
+    mouse.MoveToUI({500.0f, 300.0f});
+    cursor->Update(0.1f);
+    EXPECT_FLOAT_EQ(Get<CUniformsForward>(sprite).colour.w, 0.3f);
+    const Golden::Pixels dimmed = Capture(1);
+    EXPECT_EQ(InkAround(dimmed, {100.0f, 120.0f}), 0);
+    EXPECT_NEAR(static_cast<double>(InkAround(dimmed, {500.0f, 300.0f})) / static_cast<double>(full), 0.3, 0.05);
+
+    cursor->Update(3.0f);
+    cursor->Update(1.0f);
+    EXPECT_EQ(Get<CUniformsForward>(sprite).colour.w, 0.0f);
+    EXPECT_EQ(InkAround(Capture(1), {500.0f, 300.0f}), 0) << "faded out";
 }
 
 TEST(DefaultPaletteChoices, OnePerPlayerSlot)

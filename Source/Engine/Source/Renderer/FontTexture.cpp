@@ -13,6 +13,8 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace hv
 {
@@ -169,8 +171,19 @@ void FontTexture::LoadFace(const std::string& path, FT_Library library)
     hb_shape(font, buffer.get(), nullptr, 0);
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
+    // Tallest first: rows are as tall as their tallest glyph, and in code order
+    // the display font's braces and bar would find no row left at the bottom.
+    std::vector<std::pair<FT_Pos, uint32_t>> seedGlyphs; // height, glyph index
     for (unsigned i = 0; i < count; ++i)
-        RenderGlyph(infos[i].codepoint);
+    {
+        const FT_Pos height =
+            FT_Load_Glyph(face, infos[i].codepoint, FT_LOAD_DEFAULT) == 0 ? face->glyph->metrics.height : 0;
+        seedGlyphs.emplace_back(height, infos[i].codepoint);
+    }
+    std::stable_sort(seedGlyphs.begin(), seedGlyphs.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [height, glyph] : seedGlyphs)
+        RenderGlyph(glyph);
 }
 
 bool FontTexture::RenderGlyph(uint32_t glyphIndex)

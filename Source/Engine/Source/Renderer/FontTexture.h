@@ -5,7 +5,8 @@
 // The face is rendered at one fixed size (64 points at 96 dpi, about 85 pixels
 // per em) into a 1024 by 512 one-byte atlas (GlyphAtlas); glyphs are packed as
 // they are first needed and never removed. Building the atlas puts the glyphs
-// of the printable ASCII characters in at once; shaping a text adds whatever
+// of the printable ASCII characters in at once, tallest first so that they
+// leave as little room unused as row packing allows; shaping a text adds whatever
 // else it needs and marks the atlas dirty, and Update uploads it again into
 // the same image, so the atlas's slot in the global texture array keeps
 // pointing at the current glyphs and no GPU object is made per update.

@@ -21,12 +21,57 @@ std::optional<GlyphAtlas::Placement> GlyphAtlas::Place(uint32_t width, uint32_t 
         rowHeight = 0;
     }
     if (uint64_t{x} + width + m_spacing > kWidth || uint64_t{y} + height > kHeight)
-        return std::nullopt;
+        return PlaceInGap(width, height);
 
+    if (m_rows.empty() || y != m_cursorY)
+        m_rows.push_back(Row{y, 0, std::vector<uint32_t>(kWidth, 0)});
     m_cursorX = x + width + m_spacing;
     m_cursorY = y;
     m_rowHeight = std::max(rowHeight, height);
+    m_rows.back().height = m_rowHeight;
+    Take(m_rows.back(), x, 0, width, height);
     return Placement{x, y};
+}
+
+std::optional<GlyphAtlas::Placement> GlyphAtlas::PlaceInGap(uint32_t width, uint32_t height)
+{
+    if (uint64_t{width} + 2 * m_spacing > kWidth)
+        return std::nullopt;
+    const uint32_t span = width + m_spacing; // the glyph and the free column after it
+    for (size_t r = 0; r < m_rows.size(); ++r)
+    {
+        Row& row = m_rows[r];
+        const uint32_t end = r + 1 == m_rows.size() ? m_cursorX : kWidth;
+        if (height > row.height)
+            continue;
+        for (uint32_t x = m_spacing; x + span <= end;)
+        {
+            // From the right, so that a column too full skips every start that includes it.
+            uint32_t top = 0;
+            bool fits = true;
+            for (uint32_t c = x + span; c-- > x;)
+            {
+                if (row.taken[c] + height > row.height)
+                {
+                    x = c + 1;
+                    fits = false;
+                    break;
+                }
+                top = std::max(top, row.taken[c]);
+            }
+            if (!fits)
+                continue;
+            Take(row, x, top, width, height);
+            return Placement{x, row.y + top};
+        }
+    }
+    return std::nullopt;
+}
+
+void GlyphAtlas::Take(Row& row, uint32_t x, uint32_t top, uint32_t width, uint32_t height)
+{
+    for (uint32_t c = x; c < x + width + m_spacing; ++c)
+        row.taken[c] = top + height + m_spacing;
 }
 
 void GlyphAtlas::Blit(Placement at, const uint8_t* rows, uint32_t width, uint32_t height, int pitch)
