@@ -273,6 +273,15 @@ std::vector<vk::SubmitInfo> Renderer::BuildSubmitList(const vk::Semaphore& image
                                                       const std::vector<ContextSubmission>& contexts)
 {
     std::vector<vk::SubmitInfo> submits;
+    BuildSubmitList(imageAvailable, renderFinished, frameCommandBuffer, contexts, submits);
+    return submits;
+}
+
+void Renderer::BuildSubmitList(const vk::Semaphore& imageAvailable, const vk::Semaphore& renderFinished,
+                               const vk::CommandBuffer& frameCommandBuffer,
+                               const std::vector<ContextSubmission>& contexts, std::vector<vk::SubmitInfo>& submits)
+{
+    submits.clear();
     const vk::SubmitInfo lead(1, &imageAvailable, &kAcquireWaitStage, 1, &frameCommandBuffer, 1, nullptr);
     for (size_t j = 0; j <= contexts.size(); ++j)
     {
@@ -295,7 +304,6 @@ std::vector<vk::SubmitInfo> Renderer::BuildSubmitList(const vk::Semaphore& image
             submits.insert(submits.end(), contexts[j].records.begin(), contexts[j].records.end());
         }
     }
-    return submits;
 }
 
 void Renderer::RecordFrameCommands(vk::CommandBuffer commandBuffer)
@@ -361,23 +369,26 @@ void Renderer::DrawFrame()
         const vk::CommandBuffer& frameCommands = m_frameCommandBuffers[m_frameIndex];
         RecordFrameCommands(frameCommands);
 
-        std::vector<ContextSubmission> contexts;
-        contexts.reserve(m_renderingContexts.size());
-        for (auto& [type, context] : m_renderingContexts)
+        // Resized, never cleared: each entry keeps its records' storage.
+        m_contextSubmissions.resize(m_renderingContexts.size());
+        for (size_t c = 0; c < m_renderingContexts.size(); ++c)
         {
-            std::vector<vk::SubmitInfo> records = context->Record();
-            if (records.empty())
+            IRenderingContext& context = *m_renderingContexts[c].second;
+            ContextSubmission& submission = m_contextSubmissions[c];
+            submission.records.clear();
+            context.RecordInto(submission.records);
+            if (submission.records.empty())
                 throw std::logic_error("hv::IRenderingContext::Record returned no submit record");
-            contexts.push_back({&context->frameStartSemaphores[m_frameIndex].Get(),
-                                &context->frameEndSemaphores[m_frameIndex].Get(), std::move(records)});
+            submission.frameStart = &context.frameStartSemaphores[m_frameIndex].Get();
+            submission.frameEnd = &context.frameEndSemaphores[m_frameIndex].Get();
         }
-        const std::vector<vk::SubmitInfo> submits = BuildSubmitList(
-            m_imageAvailable[m_frameIndex].Get(), m_renderFinished[m_frameIndex].Get(), frameCommands, contexts);
+        BuildSubmitList(m_imageAvailable[m_frameIndex].Get(), m_renderFinished[m_frameIndex].Get(), frameCommands,
+                        m_contextSubmissions, m_submits);
 
         const vk::Fence inFlight = m_inFlightFences[m_frameIndex].Get();
         m_device.resetFences(inFlight);
         fenceReset = true;
-        m_device.GetGraphicsQueue().submit(submits, inFlight);
+        m_device.GetGraphicsQueue().submit(m_submits, inFlight);
     }
     catch (...)
     {
