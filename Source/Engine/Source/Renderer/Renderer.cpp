@@ -10,6 +10,9 @@
 
 #include <cstdio>
 #include <exception>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -23,6 +26,22 @@ constexpr vk::PipelineStageFlags kAcquireWaitStage = vk::PipelineStageFlagBits::
 constexpr uint32_t kDescriptorSetsPerImage = 100000;
 constexpr uint32_t kDescriptorsPerTypePerImage = 65536;
 constexpr uint32_t kDescriptorTypeCount = 11; // sampler (0) to input attachment (10)
+
+// A CPU driver (lavapipe) allocates a frame's recorded commands and binning
+// data on the heap and frees them when the frame is done. With glibc's
+// default 128 KiB trim threshold every frame hands those pages back to the
+// kernel and faults them in again, which cost more than half of a frame of
+// 1,000 sprites. Freed memory is kept up to these limits instead; the values
+// only move where the allocator gets its pages from.
+void KeepFreedHeapMemory() noexcept
+{
+#if defined(__GLIBC__)
+    constexpr int kTrimThreshold = 64 << 20;
+    constexpr int kMmapThreshold = 16 << 20;
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+#endif
+}
 } // namespace
 
 Renderer::Renderer() : m_descriptors(std::make_unique<Descriptors>()) {}
@@ -74,6 +93,7 @@ void Renderer::DestroyDeviceObjects() noexcept
 
 void Renderer::Initialise(std::weak_ptr<Window> window)
 {
+    KeepFreedHeapMemory();
     m_instance.Create(std::move(window), this);
     m_physicalDevice.SetOwner(this);
 
