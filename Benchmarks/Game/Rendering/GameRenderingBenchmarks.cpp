@@ -122,6 +122,13 @@ class ClearAndPresent : public hv::IRenderingContext
 
     std::vector<vk::SubmitInfo> Record() override
     {
+        std::vector<vk::SubmitInfo> records;
+        RecordInto(records);
+        return records;
+    }
+
+    void RecordInto(std::vector<vk::SubmitInfo>& records) override
+    {
         const int32_t frame = m_renderer->GetFrameIndex();
         const uint32_t image = m_renderer->GetImageIndex();
         vk::CommandBuffer cmd = m_commandBuffers[image];
@@ -132,8 +139,8 @@ class ClearAndPresent : public hv::IRenderingContext
                             vk::SubpassContents::eInline);
         cmd.endRenderPass();
         cmd.end();
-        return {vk::SubmitInfo(frameStartSemaphores[frame].Get(), waitStage, m_commandBuffers[image],
-                               frameEndSemaphores[frame].Get())};
+        records.push_back(vk::SubmitInfo(frameStartSemaphores[frame].Get(), waitStage, m_commandBuffers[image],
+                                         frameEndSemaphores[frame].Get()));
     }
 
   private:

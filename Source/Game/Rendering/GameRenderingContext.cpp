@@ -256,12 +256,20 @@ std::vector<vk::SubmitInfo> GameRenderingContext::ChainSubmissions(int32_t frame
                                                                    std::span<const PassSubmission> passes)
 {
     std::vector<vk::SubmitInfo> chain;
+    ChainSubmissions(frame, start, finish, waitStage, passes, chain);
+    return chain;
+}
+
+void GameRenderingContext::ChainSubmissions(int32_t frame, const SemaphorePair& start, const SemaphorePair& finish,
+                                            const vk::PipelineStageFlags& waitStage,
+                                            std::span<const PassSubmission> passes, std::vector<vk::SubmitInfo>& chain)
+{
     if (passes.empty())
     {
         chain.emplace_back(1, start[frame], &waitStage, 0, nullptr, 1, finish[frame]);
-        return chain;
+        return;
     }
-    chain.reserve(passes.size());
+    chain.reserve(chain.size() + passes.size());
     for (size_t i = 0; i < passes.size(); ++i)
     {
         const vk::Semaphore* wait = i == 0 ? start[frame] : passes[i - 1].signal[frame];
@@ -269,10 +277,16 @@ std::vector<vk::SubmitInfo> GameRenderingContext::ChainSubmissions(int32_t frame
         const vk::CommandBuffer* commands = passes[i].commandBuffer;
         chain.emplace_back(1, wait, &waitStage, commands ? 1u : 0u, commands, 1, signal);
     }
-    return chain;
 }
 
 std::vector<vk::SubmitInfo> GameRenderingContext::Record()
+{
+    std::vector<vk::SubmitInfo> records;
+    RecordInto(records);
+    return records;
+}
+
+void GameRenderingContext::RecordInto(std::vector<vk::SubmitInfo>& records)
 {
     if (PostFXController::instance != nullptr && PostFXController::instance->context == this)
         PostFXController::instance->BindSourceImages();
@@ -292,7 +306,7 @@ std::vector<vk::SubmitInfo> GameRenderingContext::Record()
         m_start[f] = &frameStartSemaphores[f].Get();
         m_finish[f] = &frameEndSemaphores[f].Get();
     }
-    return ChainSubmissions(m_renderer->GetFrameIndex(), m_start, m_finish, waitStage, m_submissions);
+    ChainSubmissions(m_renderer->GetFrameIndex(), m_start, m_finish, waitStage, m_submissions, records);
 }
 
 void GameRenderingContext::Teardown()

@@ -124,6 +124,7 @@ class GameRenderingContext : public hv::IRenderingContext
     void Update(float dt) override;
     void UpdateGlobalUniforms(hv::UniformSet<hv::Descriptors, 0>& globalSet) override;
     std::vector<vk::SubmitInfo> Record() override;
+    void RecordInto(std::vector<vk::SubmitInfo>& records) override;
     // Waits for the device, then releases the passes, the light atlas and the targets.
     void Teardown();
 
@@ -179,6 +180,10 @@ class GameRenderingContext : public hv::IRenderingContext
                                                         const SemaphorePair& finish,
                                                         const vk::PipelineStageFlags& waitStage,
                                                         std::span<const PassSubmission> passes);
+    // The same appended to `chain`.
+    static void ChainSubmissions(int32_t frame, const SemaphorePair& start, const SemaphorePair& finish,
+                                 const vk::PipelineStageFlags& waitStage, std::span<const PassSubmission> passes,
+                                 std::vector<vk::SubmitInfo>& chain);
 
     // Throws std::runtime_error unless binding 0 of the global set is a
     // uniform block that holds the projection.

@@ -4,7 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-void LayoutText(const CTextBox& box, const std::vector<ShapedLine>& lines, const TextPlacement& placement,
+void LayoutText(const CTextBox& box, std::span<const ShapedLine> lines, const TextPlacement& placement,
                 int32_t atlasIndex, std::vector<GlyphPushConstants>& glyphs)
 {
     const glm::vec2 scale = placement.worldScale;

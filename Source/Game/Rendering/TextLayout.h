@@ -24,6 +24,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <span>
 #include <vector>
 
 struct CTextBox;
@@ -49,5 +50,10 @@ struct TextPlacement
 };
 
 // Appends one block per visible glyph of the lines to `glyphs` (which keeps its storage).
-void LayoutText(const CTextBox& box, const std::vector<ShapedLine>& lines, const TextPlacement& placement,
+void LayoutText(const CTextBox& box, std::span<const ShapedLine> lines, const TextPlacement& placement,
                 int32_t atlasIndex, std::vector<GlyphPushConstants>& glyphs);
+inline void LayoutText(const CTextBox& box, const std::vector<ShapedLine>& lines, const TextPlacement& placement,
+                       int32_t atlasIndex, std::vector<GlyphPushConstants>& glyphs)
+{
+    LayoutText(box, std::span<const ShapedLine>(lines), placement, atlasIndex, glyphs);
+}

@@ -76,10 +76,12 @@ void TextPipeline::DrawTextBoxes(vk::CommandBuffer cmd)
                 const TransformHandle handle = TransformHandle::Make(space, entity);
                 const TextPlacement placement{handle.GetWorldPosition(), handle.GetWorldScale(),
                                               handle.GetWorldRotation(), handle.GetLayer(), camera};
-                m_lines.clear();
-                font->GetFontTexture().ShapeText(box.text, m_lines);
+                // The lines are refilled in place and never shrunk, so their
+                // glyph storage carries over to the next box and frame.
+                const size_t lineCount = font->GetFontTexture().ShapeTextInPlace(box.text, m_lines, 0);
                 m_glyphs.clear();
-                LayoutText(box, m_lines, placement, font->GetSlot(), m_glyphs);
+                LayoutText(box, std::span<const ShapedLine>(m_lines.data(), lineCount), placement, font->GetSlot(),
+                           m_glyphs);
                 if (m_glyphs.empty())
                     return;
                 Rendering::BindMesh(cmd, *render.mesh);

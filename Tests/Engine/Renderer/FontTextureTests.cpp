@@ -106,6 +106,39 @@ TEST_F(FontTextureTests, NewLinesAreAppendedAfterTheListsLines)
     EXPECT_EQ(Clusters(lines[3]), (std::vector<uint32_t>{2}));
 }
 
+TEST_F(FontTextureTests, ShapingInPlaceRefillsTheKeptLinesLikeAFreshShaping)
+{
+    std::vector<ShapedLine> kept;
+    ASSERT_EQ(m_font.ShapeTextInPlace("Longer first\nsecond line\nthird", kept, 0), 3u);
+    const ShapedGlyph* storage = kept[0].glyphs.data();
+    const size_t capacity = kept[0].glyphs.capacity();
+
+    EXPECT_EQ(m_font.ShapeTextInPlace("Ab", kept, 0), 1u);
+    ASSERT_EQ(kept.size(), 3u) << "the lines past the text's stay";
+    EXPECT_EQ(kept[0].glyphs.data(), storage) << "the glyph storage is kept";
+    EXPECT_EQ(kept[0].glyphs.capacity(), capacity);
+    EXPECT_EQ(Clusters(kept[2]), (std::vector<uint32_t>{25, 26, 27, 28, 29}));
+
+    const std::vector<ShapedLine> fresh = Shape("Ab");
+    EXPECT_EQ(Clusters(kept[0]), Clusters(fresh[0]));
+    EXPECT_EQ(kept[0].width, fresh[0].width);
+    EXPECT_EQ(kept[0].height, fresh[0].height);
+    EXPECT_EQ(kept[0].halfLineHeight, fresh[0].halfLineHeight);
+    for (size_t i = 0; i < fresh[0].glyphs.size(); ++i)
+    {
+        EXPECT_EQ(kept[0].glyphs[i].advance, fresh[0].glyphs[i].advance);
+        EXPECT_EQ(kept[0].glyphs[i].offset, fresh[0].glyphs[i].offset);
+        EXPECT_EQ(kept[0].glyphs[i].uv, fresh[0].glyphs[i].uv);
+    }
+
+    // A line left empty by the new text is reset, not left with the old glyphs.
+    EXPECT_EQ(m_font.ShapeTextInPlace("\nx", kept, 0), 2u);
+    EXPECT_TRUE(kept[0].glyphs.empty());
+    EXPECT_EQ(kept[0].width, 0.0f);
+    EXPECT_EQ(kept[0].halfLineHeight, 0.0f);
+    EXPECT_EQ(Clusters(kept[1]), (std::vector<uint32_t>{1}));
+}
+
 TEST_F(FontTextureTests, AnEmptyTextIsOneEmptyLine)
 {
     const std::vector<ShapedLine> lines = Shape("");

@@ -99,3 +99,28 @@ TEST(FrameSubmitList, ContextsAreChainedInListOrder)
     ExpectRecord(list[5], f.ends[1], nullptr, f.renderFinished);
 }
 } // namespace
+
+namespace
+{
+bool SameRecord(const vk::SubmitInfo& a, const vk::SubmitInfo& b)
+{
+    return a.waitSemaphoreCount == b.waitSemaphoreCount && a.pWaitSemaphores == b.pWaitSemaphores &&
+           a.commandBufferCount == b.commandBufferCount && a.pCommandBuffers == b.pCommandBuffers &&
+           a.signalSemaphoreCount == b.signalSemaphoreCount && a.pSignalSemaphores == b.pSignalSemaphores;
+}
+} // namespace
+
+TEST(SubmitListTest, AKeptListIsRefilledWithTheSameChainInItsOwnStorage)
+{
+    Frame frame;
+    const std::vector<Submission> contexts{frame.Context(0, 2), frame.Context(1, 1)};
+    const std::vector<vk::SubmitInfo> fresh = frame.Build(contexts);
+
+    std::vector<vk::SubmitInfo> kept(12); // a longer list from an earlier frame
+    const vk::SubmitInfo* storage = kept.data();
+    hv::Renderer::BuildSubmitList(frame.imageAvailable, frame.renderFinished, frame.frameCommands, contexts, kept);
+    ASSERT_EQ(kept.size(), fresh.size());
+    EXPECT_EQ(kept.data(), storage);
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_TRUE(SameRecord(kept[i], fresh[i])) << "record " << i;
+}

@@ -194,7 +194,7 @@ TEST(TextLayoutTest, NoLinesOrOnlyInvisibleGlyphsDrawNothing)
 {
     const CTextBox box = Box("", 1);
     std::vector<GlyphPushConstants> glyphs;
-    LayoutText(box, {}, At({0.0f, 0.0f}, {1.0f, 1.0f}), 0, glyphs);
+    LayoutText(box, std::vector<ShapedLine>{}, At({0.0f, 0.0f}, {1.0f, 1.0f}), 0, glyphs);
     LayoutText(box, {Line({})}, At({0.0f, 0.0f}, {1.0f, 1.0f}), 0, glyphs);
     EXPECT_TRUE(glyphs.empty());
 }

@@ -106,6 +106,8 @@ FontTexture::FontTexture()
 FontTexture::~FontTexture()
 {
     FontTexture::Release();
+    if (m_shapeBuffer)
+        hb_buffer_destroy(m_shapeBuffer);
     // The atlas owns the pixels; the texture part must not free them.
     pixels = nullptr;
     glyphs.clear();
@@ -220,27 +222,44 @@ bool FontTexture::RenderGlyph(uint32_t glyphIndex)
 
 void FontTexture::ShapeText(std::string_view text, std::vector<ShapedLine>& lines)
 {
-    const size_t first = lines.size();
-    std::vector<size_t> lineFeeds; // byte offsets of the line feeds
+    ShapeTextInPlace(text, lines, lines.size());
+}
+
+size_t FontTexture::ShapeTextInPlace(std::string_view text, std::vector<ShapedLine>& lines, size_t first)
+{
+    m_lineFeeds.clear();
     for (size_t i = 0; i < text.size(); ++i)
         if (text[i] == '\n')
-            lineFeeds.push_back(i);
-    lines.resize(first + lineFeeds.size() + 1);
+            m_lineFeeds.push_back(i);
+    const size_t lineCount = m_lineFeeds.size() + 1;
+    if (lines.size() < first + lineCount)
+        lines.resize(first + lineCount);
+    for (size_t i = first; i < first + lineCount; ++i)
+    {
+        ShapedLine& line = lines[i];
+        line.glyphs.clear();
+        line.width = 0.0f;
+        line.height = 0.0f;
+        line.halfLineHeight = 0.0f;
+    }
     if (!face || !font)
-        return;
+        return lineCount;
 
-    BufferHandle buffer = MakeBuffer();
-    hb_buffer_add_utf8(buffer.get(), text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
-    SetSegmentProperties(buffer.get(), text);
+    if (!m_shapeBuffer)
+        m_shapeBuffer = hb_buffer_create();
+    hb_buffer_t* buffer = m_shapeBuffer;
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+    SetSegmentProperties(buffer, text);
     const hb_feature_t features[] = {
         {HB_TAG('k', 'e', 'r', 'n'), FT_HAS_KERNING(face) ? 1u : 0u, 0, HB_FEATURE_GLOBAL_END},
         {HB_TAG('l', 'i', 'g', 'a'), 1u, 0, HB_FEATURE_GLOBAL_END},
     };
-    hb_shape(font, buffer.get(), features, 2);
+    hb_shape(font, buffer, features, 2);
 
     unsigned count = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), nullptr);
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
     const float halfLineHeight = Pixels(static_cast<hb_position_t>(face->size->metrics.height)) * 0.5f;
 
     for (unsigned i = 0; i < count; ++i)
@@ -254,7 +273,8 @@ void FontTexture::ShapeText(std::string_view text, std::vector<ShapedLine>& line
         // The line is the number of line feeds before the glyph's character,
         // which also holds for right-to-left text, whose glyphs come in visual order.
         ShapedLine& line =
-            lines[first + (std::lower_bound(lineFeeds.begin(), lineFeeds.end(), info.cluster) - lineFeeds.begin())];
+            lines[first + static_cast<size_t>(std::lower_bound(m_lineFeeds.begin(), m_lineFeeds.end(), info.cluster) -
+                                              m_lineFeeds.begin())];
 
         hb_glyph_extents_t extents{};
         hb_font_get_glyph_extents(font, info.codepoint, &extents);
@@ -273,6 +293,7 @@ void FontTexture::ShapeText(std::string_view text, std::vector<ShapedLine>& line
         line.halfLineHeight = halfLineHeight;
         line.glyphs.push_back(glyph);
     }
+    return lineCount;
 }
 
 void FontTexture::Update()

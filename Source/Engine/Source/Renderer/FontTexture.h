@@ -34,6 +34,7 @@
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
 typedef struct hb_font_t hb_font_t;
+typedef struct hb_buffer_t hb_buffer_t;
 
 struct ShapedGlyph
 {
@@ -79,6 +80,11 @@ class FontTexture : public Texture
     bool RenderGlyph(uint32_t glyphIndex);
     // Appends one line per line feed in the text, plus one.
     void ShapeText(std::string_view text, std::vector<ShapedLine>& lines);
+    // The same lines written from lines[first] on, refilling the lines already
+    // there with their glyph storage kept, so a caller that keeps its list
+    // shapes every frame without allocating once the list has grown. Lines past
+    // the text's are left as they are; returns how many lines the text has.
+    size_t ShapeTextInPlace(std::string_view text, std::vector<ShapedLine>& lines, size_t first);
     // When glyphs were added since the last upload, uploads the atlas again.
     void Update();
     // While valid: frees the face and the HarfBuzz font (the atlas pixels
@@ -95,6 +101,10 @@ class FontTexture : public Texture
     void Upload();
 
     bool m_uploaded = false;
+    // Kept between shapings: clearing keeps HarfBuzz's storage, so shaping
+    // allocates only for a text longer than any before.
+    hb_buffer_t* m_shapeBuffer = nullptr;
+    std::vector<size_t> m_lineFeeds;        // byte offsets of the line feeds of the text being shaped
     std::unordered_set<uint32_t> m_refused; // glyphs left out, reported once
 };
 } // namespace hv

@@ -10,6 +10,9 @@
 
 #include <cstdio>
 #include <exception>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -23,6 +26,22 @@ constexpr vk::PipelineStageFlags kAcquireWaitStage = vk::PipelineStageFlagBits::
 constexpr uint32_t kDescriptorSetsPerImage = 100000;
 constexpr uint32_t kDescriptorsPerTypePerImage = 65536;
 constexpr uint32_t kDescriptorTypeCount = 11; // sampler (0) to input attachment (10)
+
+// A CPU driver (lavapipe) allocates a frame's recorded commands and binning
+// data on the heap and frees them when the frame is done. With glibc's
+// default 128 KiB trim threshold every frame hands those pages back to the
+// kernel and faults them in again, which cost more than half of a frame of
+// 1,000 sprites. Freed memory is kept up to these limits instead; the values
+// only move where the allocator gets its pages from.
+void KeepFreedHeapMemory() noexcept
+{
+#if defined(__GLIBC__)
+    constexpr int kTrimThreshold = 64 << 20;
+    constexpr int kMmapThreshold = 16 << 20;
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+#endif
+}
 } // namespace
 
 Renderer::Renderer() : m_descriptors(std::make_unique<Descriptors>()) {}
@@ -74,6 +93,7 @@ void Renderer::DestroyDeviceObjects() noexcept
 
 void Renderer::Initialise(std::weak_ptr<Window> window)
 {
+    KeepFreedHeapMemory();
     m_instance.Create(std::move(window), this);
     m_physicalDevice.SetOwner(this);
 
@@ -273,6 +293,15 @@ std::vector<vk::SubmitInfo> Renderer::BuildSubmitList(const vk::Semaphore& image
                                                       const std::vector<ContextSubmission>& contexts)
 {
     std::vector<vk::SubmitInfo> submits;
+    BuildSubmitList(imageAvailable, renderFinished, frameCommandBuffer, contexts, submits);
+    return submits;
+}
+
+void Renderer::BuildSubmitList(const vk::Semaphore& imageAvailable, const vk::Semaphore& renderFinished,
+                               const vk::CommandBuffer& frameCommandBuffer,
+                               const std::vector<ContextSubmission>& contexts, std::vector<vk::SubmitInfo>& submits)
+{
+    submits.clear();
     const vk::SubmitInfo lead(1, &imageAvailable, &kAcquireWaitStage, 1, &frameCommandBuffer, 1, nullptr);
     for (size_t j = 0; j <= contexts.size(); ++j)
     {
@@ -295,7 +324,6 @@ std::vector<vk::SubmitInfo> Renderer::BuildSubmitList(const vk::Semaphore& image
             submits.insert(submits.end(), contexts[j].records.begin(), contexts[j].records.end());
         }
     }
-    return submits;
 }
 
 void Renderer::RecordFrameCommands(vk::CommandBuffer commandBuffer)
@@ -361,23 +389,26 @@ void Renderer::DrawFrame()
         const vk::CommandBuffer& frameCommands = m_frameCommandBuffers[m_frameIndex];
         RecordFrameCommands(frameCommands);
 
-        std::vector<ContextSubmission> contexts;
-        contexts.reserve(m_renderingContexts.size());
-        for (auto& [type, context] : m_renderingContexts)
+        // Resized, never cleared: each entry keeps its records' storage.
+        m_contextSubmissions.resize(m_renderingContexts.size());
+        for (size_t c = 0; c < m_renderingContexts.size(); ++c)
         {
-            std::vector<vk::SubmitInfo> records = context->Record();
-            if (records.empty())
+            IRenderingContext& context = *m_renderingContexts[c].second;
+            ContextSubmission& submission = m_contextSubmissions[c];
+            submission.records.clear();
+            context.RecordInto(submission.records);
+            if (submission.records.empty())
                 throw std::logic_error("hv::IRenderingContext::Record returned no submit record");
-            contexts.push_back({&context->frameStartSemaphores[m_frameIndex].Get(),
-                                &context->frameEndSemaphores[m_frameIndex].Get(), std::move(records)});
+            submission.frameStart = &context.frameStartSemaphores[m_frameIndex].Get();
+            submission.frameEnd = &context.frameEndSemaphores[m_frameIndex].Get();
         }
-        const std::vector<vk::SubmitInfo> submits = BuildSubmitList(
-            m_imageAvailable[m_frameIndex].Get(), m_renderFinished[m_frameIndex].Get(), frameCommands, contexts);
+        BuildSubmitList(m_imageAvailable[m_frameIndex].Get(), m_renderFinished[m_frameIndex].Get(), frameCommands,
+                        m_contextSubmissions, m_submits);
 
         const vk::Fence inFlight = m_inFlightFences[m_frameIndex].Get();
         m_device.resetFences(inFlight);
         fenceReset = true;
-        m_device.GetGraphicsQueue().submit(submits, inFlight);
+        m_device.GetGraphicsQueue().submit(m_submits, inFlight);
     }
     catch (...)
     {

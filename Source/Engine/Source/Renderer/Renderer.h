@@ -137,6 +137,10 @@ class Renderer
                                                        const vk::Semaphore& renderFinished,
                                                        const vk::CommandBuffer& frameCommandBuffer,
                                                        const std::vector<ContextSubmission>& contexts);
+    // The same into `submits`, whose storage is reused.
+    static void BuildSubmitList(const vk::Semaphore& imageAvailable, const vk::Semaphore& renderFinished,
+                                const vk::CommandBuffer& frameCommandBuffer,
+                                const std::vector<ContextSubmission>& contexts, std::vector<vk::SubmitInfo>& submits);
 
   private:
     void DestroyDeviceObjects() noexcept;
@@ -168,5 +172,9 @@ class Renderer
     // The swapchain must be rebuilt before the next acquire: a failed frame
     // left an image acquired, or a rebuild was put off by a quit request.
     bool m_swapchainStale = false;
+    // The frame's submission lists, kept so that a frame allocates nothing
+    // once they have grown.
+    std::vector<ContextSubmission> m_contextSubmissions;
+    std::vector<vk::SubmitInfo> m_submits;
 };
 } // namespace hv

@@ -37,6 +37,14 @@ class IRenderingContext : public IOwned<Device>
     virtual void Update(float dt) { (void)dt; }
     virtual void UpdateGlobalUniforms(UniformSet<Descriptors, 0>& globalSet) { (void)globalSet; }
     virtual std::vector<vk::SubmitInfo> Record() = 0;
+    // What the renderer calls: Record's records into a list the renderer
+    // keeps from frame to frame (handed over empty). A context that writes
+    // into it directly keeps the frame free of allocations once it has grown.
+    virtual void RecordInto(std::vector<vk::SubmitInfo>& records)
+    {
+        const std::vector<vk::SubmitInfo> recorded = Record();
+        records.assign(recorded.begin(), recorded.end());
+    }
 
     Renderer* GetRenderer() const noexcept { return m_renderer; }
 
