@@ -140,6 +140,79 @@ void BroadPhase::Begin(X::Space& space)
     }
     m_stamp = 0;
     m_everyoneMoved = 0;
+    ResetNear();
+}
+
+void BroadPhase::ResetNear()
+{
+    m_gridGroups.clear();
+    for (uint32_t from = 0; from < kListCount; ++from)
+    {
+        for (uint32_t g = 0; g < m_lists[from].groupCount; ++g)
+        {
+            if (m_lists[from].groups[g].useGrid)
+                m_gridGroups.push_back({static_cast<ListId>(from), g});
+        }
+    }
+    for (uint32_t from = 0; from < kListCount; ++from)
+    {
+        const List& list = m_lists[from];
+        for (uint32_t to = 0; to < kListCount; ++to)
+        {
+            std::vector<uint8_t>& near = m_near[from][to];
+            near.assign(list.items.size(), 1);
+            for (size_t g = 0; g < list.groupCount; ++g)
+            {
+                const Group& group = list.groups[g];
+                if (!group.useGrid)
+                    continue;
+                for (uint32_t index : group.members)
+                    near[index] = 0;
+                for (uint32_t index : group.grid.outside)
+                    near[index] = 1;
+            }
+        }
+    }
+    for (uint32_t id = 0; id < kListCount; ++id)
+    {
+        for (uint32_t i = 0; i < m_lists[id].items.size(); ++i)
+            MarkNear(static_cast<ListId>(id), i);
+    }
+}
+
+void BroadPhase::MarkNear(ListId id, uint32_t index)
+{
+    const Item& item = m_lists[id].items[index];
+    for (const GridGroup& gridded : m_gridGroups)
+    {
+        const List& list = m_lists[gridded.list];
+        const Group& group = list.groups[gridded.group];
+        if ((item.layer & group.mask) == 0 || (item.mask & group.layer) == 0)
+            continue;
+        std::vector<uint8_t>& near = m_near[gridded.list][id];
+        const Grid& grid = group.grid;
+        int32_t x0, y0, x1, y1;
+        if (!grid.CellRange(item.bounds, x0, y0, x1, y1))
+        {
+            for (uint32_t member : group.members)
+                near[member] = 1;
+            continue;
+        }
+        for (int32_t y = y0; y <= y1; ++y)
+        {
+            for (int32_t x = x0; x <= x1; ++x)
+            {
+                const size_t cell = static_cast<size_t>(y) * grid.columns + x;
+                // The pair routine never pairs an entity with itself.
+                for (uint32_t k = grid.cellStart[cell]; k < grid.cellStart[cell + 1]; ++k)
+                {
+                    const uint32_t member = grid.cellItems[k];
+                    if (list.items[member].entity != item.entity)
+                        near[member] = 1;
+                }
+            }
+        }
+    }
 }
 
 void BroadPhase::BuildGroups(List& list)
@@ -357,6 +430,9 @@ void BroadPhase::Refresh(X::Space& space, ListId id, uint32_t index)
                                space.GetComponent<CColliderCollection>(item.entity).colliders[item.entry].collider));
         break;
     }
+    for (uint32_t to = 0; to < kListCount; ++to)
+        m_near[id][to][index] = 1;
+    MarkNear(id, index);
     Group& group = list.groups[list.groupOf[index]];
     if (!group.useGrid)
         return;

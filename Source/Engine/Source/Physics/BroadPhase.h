@@ -83,6 +83,15 @@ class BroadPhase
     // pair loops then visit what the plain nested loops would (for tests).
     void SetExhaustive(bool exhaustive) { m_exhaustive = exhaustive; }
 
+    // False when no collider of `to` that the item's layers accept can meet
+    // the item `index` of `from`, so its visit of `to` can be left out whole.
+    // Known only for items on a grid (the level's tiles); the others may
+    // always meet something.
+    bool MayMeetAny(ListId from, uint32_t index, ListId to) const
+    {
+        return m_exhaustive || m_near[from][to][index] != 0;
+    }
+
     // The step moved the entity: refresh the bounds of all its colliders.
     void Moved(X::Space& space, X::Entity entity);
     // A counter that changes whenever Moved refreshes the entity's colliders.
@@ -145,12 +154,27 @@ class BroadPhase
     static void BuildGrid(const List& list, Group& group);
     void Refresh(X::Space& space, ListId list, uint32_t index);
     void Offer(List& list, uint32_t index, const Item& item, std::vector<uint32_t>& out);
+    void ResetNear();
+    // The items on grids that the collider `index` of `list` may now meet
+    // learn that they may meet something of `list`.
+    void MarkNear(ListId list, uint32_t index);
 
     std::array<List, kListCount> m_lists;
     std::vector<uint32_t> m_moveCounts;
     uint32_t m_stamp = 0;
     uint32_t m_everyoneMoved = 0;
     bool m_exhaustive = false;
+    // [from][to], per item of `from`: whether it may meet a collider of `to`.
+    // Gridded items start clear and are marked from the cells of every
+    // collider that accepts them; a collider that moves is marked anew where
+    // it is, and as a visitor it may then meet anything.
+    std::array<std::array<std::vector<uint8_t>, kListCount>, kListCount> m_near;
+    struct GridGroup
+    {
+        ListId list;
+        uint32_t group;
+    };
+    std::vector<GridGroup> m_gridGroups;
     // Per entity index, where its items start in each list (or none).
     std::array<std::vector<uint32_t>, kListCount> m_firstItem;
 };

@@ -256,6 +256,8 @@ template <typename A, typename B> void PhysicsWorld::TestPair(X::Space& space, C
 template <typename A, typename B>
 void PhysicsWorld::Visit(X::Space& space, BroadPhase::ListId from, uint32_t index, BroadPhase::ListId to)
 {
+    if (!m_broadPhase.MayMeetAny(from, index, to))
+        return;
     const BroadPhase::Item& a = m_broadPhase.Items(from)[index];
     const std::vector<BroadPhase::Item>& others = m_broadPhase.Items(to);
     std::vector<uint32_t>& candidates = m_candidates;
