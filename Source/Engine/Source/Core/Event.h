@@ -209,6 +209,8 @@ template <typename... Args> class Event
         }
     }
 
+    // True when no listener is subscribed (cheaper than counting them).
+    bool IsEmpty() const { return !m_table || m_table->records.empty(); }
     void* GetOwner() const { return m_owner; }
     void SetOwner(void* owner) { m_owner = owner; }
     bool IsEnabled() const { return m_enabled; }
