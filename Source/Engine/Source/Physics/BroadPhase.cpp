@@ -25,6 +25,15 @@ constexpr int32_t kMaxCellsPerItem = 16;
 // GJK's arithmetic may find sets that touch at a hair's breadth.
 constexpr float kMargin = 1e-3f;
 
+// Which lists the detection visits from which: [from][to]. The flags of
+// other pairs of lists stay set, so a visit added later is never skipped.
+constexpr bool kVisits[BroadPhase::kListCount][BroadPhase::kListCount] = {
+    {true, true, true, false},   // boxes: boxes, oriented boxes, circles
+    {false, true, true, false},  // oriented boxes: oriented boxes, circles
+    {false, false, true, false}, // circles: circles
+    {true, true, true, true},    // collection entries: everything
+};
+
 struct Placement
 {
     glm::vec2 position;
@@ -159,8 +168,11 @@ void BroadPhase::ResetNear()
         const List& list = m_lists[from];
         for (uint32_t to = 0; to < kListCount; ++to)
         {
+            // Nothing meets an item of an empty list.
             std::vector<uint8_t>& near = m_near[from][to];
-            near.assign(list.items.size(), 1);
+            near.assign(list.items.size(), m_lists[to].items.empty() ? 0 : 1);
+            if (m_lists[to].items.empty() || !kVisits[from][to])
+                continue;
             for (size_t g = 0; g < list.groupCount; ++g)
             {
                 const Group& group = list.groups[g];
@@ -187,7 +199,7 @@ void BroadPhase::MarkNear(ListId id, uint32_t index)
     {
         const List& list = m_lists[gridded.list];
         const Group& group = list.groups[gridded.group];
-        if ((item.layer & group.mask) == 0 || (item.mask & group.layer) == 0)
+        if (!kVisits[gridded.list][id] || (item.layer & group.mask) == 0 || (item.mask & group.layer) == 0)
             continue;
         std::vector<uint8_t>& near = m_near[gridded.list][id];
         const Grid& grid = group.grid;
@@ -227,9 +239,15 @@ void BroadPhase::BuildGroups(List& list)
     for (uint32_t i = 0; i < list.items.size(); ++i)
     {
         const Item& item = list.items[i];
-        size_t g = 0;
-        while (g < list.groupCount && (list.groups[g].layer != item.layer || list.groups[g].mask != item.mask))
-            ++g;
+        const auto holds = [&item](const Group& group) { return group.layer == item.layer && group.mask == item.mask; };
+        // Neighbours in query order mostly share an archetype, so a group.
+        size_t g = i > 0 ? list.groupOf[i - 1] : 0;
+        if (g >= list.groupCount || !holds(list.groups[g]))
+        {
+            g = 0;
+            while (g < list.groupCount && !holds(list.groups[g]))
+                ++g;
+        }
         if (g == list.groupCount)
         {
             if (list.groups.size() == g)
