@@ -288,8 +288,7 @@ void PhysicsWorld::Admit(X::Space& space, ColliderRef a, Slot slotA, const Trans
     const std::span<const glm::vec2> pointsB = points(sweptB, bodyB, colliderB, tb, slotB, polygonB);
     if (!CollisionGeometry::Intersect(pointsA, pointsB) || IsTracked(a.entity, b.entity))
         return;
-    trackedPairs.emplace_back(a.entity, b.entity, ColliderVariant(std::in_place_type<A>, colliderA),
-                              ColliderVariant(std::in_place_type<B>, colliderB), bodyA != nullptr, bodyB != nullptr);
+    trackedPairs.emplace_back(a.entity, b.entity, colliderA, colliderB, bodyA != nullptr, bodyB != nullptr);
     IndexPair(trackedPairs.size() - 1);
 }
 

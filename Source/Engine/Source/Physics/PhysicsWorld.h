@@ -59,6 +59,14 @@ class PhysicsWorld
               hasBodyB(hasBodyB)
         {
         }
+        // Copies the two shapes straight into the variants.
+        template <typename A, typename B>
+        TrackedPair(X::Entity entityA, X::Entity entityB, const A& colliderA, const B& colliderB, bool hasBodyA,
+                    bool hasBodyB)
+            : entityA(entityA), entityB(entityB), colliderA(std::in_place_type<A>, colliderA),
+              colliderB(std::in_place_type<B>, colliderB), hasBodyA(hasBodyA), hasBodyB(hasBodyB)
+        {
+        }
 
         X::Entity entityA;
         X::Entity entityB;
