@@ -280,7 +280,7 @@ bool BroadPhase::Grid::CellRange(const Bounds& b, int32_t& x0, int32_t& y0, int3
     if (!b.IsFinite())
         return false;
     const auto cell = [this](float v, float start, int32_t count)
-    { return std::clamp(static_cast<int32_t>((v - start) / cellSize), 0, count - 1); };
+    { return std::clamp(static_cast<int32_t>((v - start) * inverseCellSize), 0, count - 1); };
     x0 = cell(b.min.x, origin.x, columns);
     x1 = cell(b.max.x, origin.x, columns);
     y0 = cell(b.min.y, origin.y, rows);
@@ -322,6 +322,7 @@ void BroadPhase::BuildGrid(const List& list, Group& group)
     const glm::vec2 extent = glm::max(all.max - all.min, glm::vec2(1.0f));
     grid.origin = all.min;
     grid.cellSize = std::max({32.0f, extent.x / kMaxCellsPerAxis, extent.y / kMaxCellsPerAxis});
+    grid.inverseCellSize = 1.0f / grid.cellSize;
     grid.columns = std::max(1, static_cast<int32_t>(std::ceil(extent.x / grid.cellSize)));
     grid.rows = std::max(1, static_cast<int32_t>(std::ceil(extent.y / grid.cellSize)));
     const size_t cells = static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows);

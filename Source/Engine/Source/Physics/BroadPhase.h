@@ -107,6 +107,9 @@ class BroadPhase
     {
         glm::vec2 origin{0.0f};
         float cellSize = 32.0f;
+        // Every cell lookup multiplies by it; the same lookup serves building,
+        // marking and queries, so they agree on every cell.
+        float inverseCellSize = 1.0f / 32.0f;
         int32_t columns = 0;
         int32_t rows = 0;
         std::vector<uint32_t> cellStart; // columns x rows + 1 offsets into cellItems

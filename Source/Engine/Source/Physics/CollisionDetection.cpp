@@ -341,11 +341,17 @@ void PhysicsWorld::TestPair(X::Space& space, ColliderRef a, Slot slotA, Collider
     }
 }
 
+// Most tiles meet no one: they are turned away before the visit is called.
 template <typename A, typename B>
-void PhysicsWorld::Visit(X::Space& space, BroadPhase::ListId from, uint32_t index, BroadPhase::ListId to)
+inline void PhysicsWorld::Visit(X::Space& space, BroadPhase::ListId from, uint32_t index, BroadPhase::ListId to)
 {
-    if (!m_broadPhase.MayMeetAny(from, index, to))
-        return;
+    if (m_broadPhase.MayMeetAny(from, index, to))
+        VisitCandidates<A, B>(space, from, index, to);
+}
+
+template <typename A, typename B>
+void PhysicsWorld::VisitCandidates(X::Space& space, BroadPhase::ListId from, uint32_t index, BroadPhase::ListId to)
+{
     const BroadPhase::Item& a = m_broadPhase.Items(from)[index];
     const std::vector<BroadPhase::Item>& others = m_broadPhase.Items(to);
     std::vector<uint32_t>& candidates = m_candidates;

@@ -164,6 +164,8 @@ class PhysicsWorld
     // another that the broad phase lets through, in list order.
     template <typename A, typename B>
     void Visit(X::Space& space, BroadPhase::ListId from, uint32_t index, BroadPhase::ListId to);
+    template <typename A, typename B>
+    void VisitCandidates(X::Space& space, BroadPhase::ListId from, uint32_t index, BroadPhase::ListId to);
     void TakeSnapshot(X::Space& space);
     void RaiseHitEndedEvents(X::Space& space);
 
