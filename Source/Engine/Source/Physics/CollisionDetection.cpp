@@ -6,6 +6,12 @@
 // by its entity (and collection entry) and looked up again after each event.
 // Removals and destruction wait for the step's end, so every snapshot entity
 // keeps its components throughout.
+//
+// What is left out must leave no trace: a pair that could be neither heard nor
+// resolved skips its precise test (which draws nothing from rand), and the
+// world corners of a box are kept between its tests only while no listener has
+// run and the step has not moved its entity, so they are the corners the test
+// would compute again.
 
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Query.h"
