@@ -26,7 +26,10 @@
 // nothing (colliders are copied into tracked pairs every physics step). The
 // retargeting of a copy is kept as a few aliases (contexts that stand for the
 // owner) instead of rewriting the shared records; an event that owns its table
-// alone rewrites it in place.
+// alone rewrites it in place. The copies share the listeners' function
+// objects, so a closure that keeps state of its own by value (a mutable
+// lambda) sees the calls of every copy; no listener of the engine or the
+// game does.
 
 #include "Engine/Source/Core/Hash.h"
 
