@@ -24,6 +24,9 @@ constexpr int32_t kMaxCellsPerItem = 16;
 // Widens every bound a little: the narrow tests work on the same corners, but
 // GJK's arithmetic may find sets that touch at a hair's breadth.
 constexpr float kMargin = 1e-3f;
+// A gridded group learns who is near it only when it holds this many times as
+// many colliders as may meet it.
+constexpr size_t kNearPaysFactor = 4;
 
 // Which lists the detection visits from which: [from][to]. The flags of
 // other pairs of lists stay set, so a visit added later is never skipped.
@@ -159,7 +162,7 @@ void BroadPhase::ResetNear()
     {
         for (uint32_t g = 0; g < m_lists[from].groupCount; ++g)
         {
-            if (m_lists[from].groups[g].useGrid)
+            if (m_lists[from].groups[g].useGrid && NearPays(static_cast<ListId>(from), m_lists[from].groups[g]))
                 m_gridGroups.push_back({static_cast<ListId>(from), g});
         }
     }
@@ -173,11 +176,11 @@ void BroadPhase::ResetNear()
             near.assign(list.items.size(), m_lists[to].items.empty() ? 0 : 1);
             if (m_lists[to].items.empty() || !kVisits[from][to])
                 continue;
-            for (size_t g = 0; g < list.groupCount; ++g)
+            for (const GridGroup& gridded : m_gridGroups)
             {
-                const Group& group = list.groups[g];
-                if (!group.useGrid)
+                if (gridded.list != from)
                     continue;
+                const Group& group = list.groups[gridded.group];
                 for (uint32_t index : group.members)
                     near[index] = 0;
                 for (uint32_t index : group.grid.outside)
@@ -190,6 +193,27 @@ void BroadPhase::ResetNear()
         for (uint32_t i = 0; i < m_lists[id].items.size(); ++i)
             MarkNear(static_cast<ListId>(id), i);
     }
+}
+
+// Marking costs a grid lookup per collider that may meet the group; it pays
+// when those are few beside the group (a level's tiles and a few players),
+// not when the group is met by as many as it holds.
+bool BroadPhase::NearPays(ListId from, const Group& group) const
+{
+    size_t markers = 0;
+    for (uint32_t to = 0; to < kListCount; ++to)
+    {
+        if (!kVisits[from][to])
+            continue;
+        const List& list = m_lists[to];
+        for (size_t g = 0; g < list.groupCount; ++g)
+        {
+            const Group& other = list.groups[g];
+            if ((other.layer & group.mask) != 0 && (other.mask & group.layer) != 0)
+                markers += other.members.size();
+        }
+    }
+    return markers * kNearPaysFactor < group.members.size();
 }
 
 void BroadPhase::MarkNear(ListId id, uint32_t index)

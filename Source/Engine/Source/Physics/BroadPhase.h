@@ -160,6 +160,7 @@ class BroadPhase
     void Refresh(X::Space& space, ListId list, uint32_t index);
     void Offer(List& list, uint32_t index, const Item& item, std::vector<uint32_t>& out);
     void ResetNear();
+    bool NearPays(ListId from, const Group& group) const;
     // The items on grids that the collider `index` of `list` may now meet
     // learn that they may meet something of `list`.
     void MarkNear(ListId list, uint32_t index);
