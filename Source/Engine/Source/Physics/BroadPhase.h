@@ -13,9 +13,10 @@
 // colliders is put on a uniform grid. A collider the step moves by resolution
 // has its bounds refreshed at once and is linked into the grid cells of its new
 // place; a moved entity with children leaves every list without its grid for
-// the rest of the detection, as its children moved too. A collider on a grid
-// (a level tile) visits a list only when some collider of that list that its
-// layers accept stands in its cells: most tiles have no one near. Positions a
+// the rest of the detection, as its children moved too. A collider of a grid
+// that is large beside the colliders that may meet it (a level's tiles) visits
+// a list only when some collider of that list that its layers accept stands
+// in its cells: most tiles have no one near. Positions a
 // listener writes during the detection are not seen by the broad phase before
 // the next step.
 //
