@@ -110,6 +110,20 @@ bool Bounds::IsFinite() const
     return std::isfinite(min.x) && std::isfinite(min.y) && std::isfinite(max.x) && std::isfinite(max.y);
 }
 
+// Called for every lookup of the grids; kept where the calls can inline it.
+inline bool BroadPhase::Grid::CellRange(const Bounds& b, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const
+{
+    if (!b.IsFinite())
+        return false;
+    const auto cell = [this](float v, float start, int32_t count)
+    { return std::clamp(static_cast<int32_t>((v - start) * inverseCellSize), 0, count - 1); };
+    x0 = cell(b.min.x, origin.x, columns);
+    x1 = cell(b.max.x, origin.x, columns);
+    y0 = cell(b.min.y, origin.y, rows);
+    y1 = cell(b.max.y, origin.y, rows);
+    return true;
+}
+
 void BroadPhase::Begin(X::Space& space)
 {
     for (List& list : m_lists)
@@ -299,19 +313,6 @@ void BroadPhase::BuildGroups(List& list)
 
 // A level's tiles stay where they are from step to step: when the members and
 // their bounds are those the grid was last built from, it still holds.
-bool BroadPhase::Grid::CellRange(const Bounds& b, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const
-{
-    if (!b.IsFinite())
-        return false;
-    const auto cell = [this](float v, float start, int32_t count)
-    { return std::clamp(static_cast<int32_t>((v - start) * inverseCellSize), 0, count - 1); };
-    x0 = cell(b.min.x, origin.x, columns);
-    x1 = cell(b.max.x, origin.x, columns);
-    y0 = cell(b.min.y, origin.y, rows);
-    y1 = cell(b.max.y, origin.y, rows);
-    return true;
-}
-
 bool BroadPhase::Group::SameAsLastGrid(const std::vector<Item>& items) const
 {
     if (gridMembers != members)
