@@ -6,6 +6,10 @@
 // the bodies on the same level. Both sides report the heap allocations one
 // step made once the scene had settled.
 //
+// The physics world's benchmark also reports the ratio of its step to Box2D's:
+// after the timed loop both arenas are stepped in turns, each step timed, so
+// a load that comes and goes on the machine weighs on both sides alike.
+//
 // Box2D works in metres with a speed limit per step, so its copy of the scene
 // is the same one in tiles (1 m = 16 units), stepped at the same 1/30 s.
 
@@ -20,10 +24,13 @@
 #include "Engine/Source/Physics/PhysicsWorld.h"
 #include "Support/AllocationCounter.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -224,6 +231,30 @@ struct Box2DArena
     b2World world;
 };
 
+// Nanoseconds one step of the arena took.
+template <typename Arena> double TimedStep(Arena& arena)
+{
+    const auto start = std::chrono::steady_clock::now();
+    arena.Step();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Steps both arenas in turns; our time over Box2D's.
+double RatioToBox2D(OurArena& ours, const Scene& scene, int64_t steps)
+{
+    Box2DArena anchor(scene);
+    for (int i = 0; i < 60; ++i)
+        anchor.Step();
+    double ourTime = 0.0;
+    double anchorTime = 0.0;
+    for (int64_t i = 0; i < steps; ++i)
+    {
+        ourTime += TimedStep(ours);
+        anchorTime += TimedStep(anchor);
+    }
+    return ourTime / anchorTime;
+}
+
 // Steps the arena for a while first, so contacts, pairs and vectors have grown.
 template <typename Arena> void RunArena(benchmark::State& state)
 {
@@ -242,6 +273,10 @@ template <typename Arena> void RunArena(benchmark::State& state)
         state.counters["hits_per_step"] =
             static_cast<double>(arena.hits) / static_cast<double>(60 + state.iterations());
     state.counters["bodies"] = static_cast<double>(scene.players.size() + scene.swords.size() + scene.attacks.size());
+    // Last: it steps the arena further.
+    if constexpr (std::is_same_v<Arena, OurArena>)
+        state.counters["ratio_to_box2d"] =
+            RatioToBox2D(arena, scene, std::clamp<int64_t>(state.iterations(), 100, 2000));
 }
 
 void BM_PhysicsWorldArenaStep(benchmark::State& state)

@@ -247,4 +247,84 @@ TEST(EventTest, ReentrantInvokeSeesRemovalsOfTheOuterCall)
     event.Invoke(0);
     EXPECT_EQ(calls, (std::vector<std::string>{"first0", "first1"}));
 }
+
+TEST(EventTest, CopiesAreIndependentOnceEitherChanges)
+{
+    std::vector<std::string> calls;
+    Holder a{"a", &calls}, b{"b", &calls};
+    Delegate::Event<void> source;
+    const Delegate::EventHandle first = source.Subscribe(&a, &RecordHolder);
+    Delegate::Event<void> copy(source);
+
+    source.Subscribe(&b, &RecordHolder);
+    copy.Unsubscribe(first);
+    source.Invoke();
+    copy.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(source.ListenerCount(), 2u);
+    EXPECT_EQ(copy.ListenerCount(), 0u);
+}
+
+TEST(EventTest, AListenerChangingASharedEventCarriesOnInItsOwnListeners)
+{
+    Delegate::Event<> event;
+    std::vector<std::string> calls;
+    Delegate::EventHandle removed;
+    bool change = true;
+    event.Subscribe(
+        [&](void*)
+        {
+            calls.push_back("changer");
+            if (!change)
+                return;
+            event.Unsubscribe(removed);
+            event.Subscribe([&](void*) { calls.push_back("added"); }, 0);
+        },
+        0);
+    removed = event.Subscribe([&](void*) { calls.push_back("removed"); }, 0);
+    event.Subscribe([&](void*) { calls.push_back("last"); }, 1);
+    const Delegate::Event<> copy(event);
+
+    event.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"changer", "last"}));
+    calls.clear();
+    change = false;
+    event.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"changer", "added", "last"}));
+    EXPECT_EQ(copy.ListenerCount(), 3u);
+}
+
+// Each holder owns an event assigned from the previous one's, which stays
+// alive, so every hop shares the table and retargets it by aliases.
+TEST(EventTest, ListenersFollowTheirHolderThroughAChainOfCopies)
+{
+    std::vector<std::string> calls;
+    std::vector<Holder> holders;
+    for (int i = 0; i < 8; ++i)
+        holders.push_back({"holder" + std::to_string(i), &calls});
+    Holder other{"other", &calls};
+    std::vector<Delegate::Event<void>> events;
+    events.reserve(holders.size());
+    events.emplace_back(&holders[0]);
+    events[0].Subscribe(&holders[0], &RecordHolder);
+    events[0].Subscribe(&other, &RecordHolder, 1);
+    for (size_t i = 1; i < holders.size(); ++i)
+    {
+        events.emplace_back(&holders[i]);
+        events[i] = events[i - 1];
+    }
+    for (Delegate::Event<void>& event : events)
+        event.Invoke();
+    std::vector<std::string> expected;
+    for (const Holder& holder : holders)
+    {
+        expected.push_back(holder.name);
+        expected.push_back("other");
+    }
+    EXPECT_EQ(calls, expected);
+
+    // The last holder subscribing itself again finds its retargeted listener.
+    events.back().Subscribe(&holders.back(), &RecordHolder);
+    EXPECT_EQ(events.back().ListenerCount(), 2u);
+}
 } // namespace

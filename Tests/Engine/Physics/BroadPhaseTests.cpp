@@ -103,8 +103,16 @@ TEST(BroadPhase, LeavesOutOnlyPairsThatWouldDoNothing)
 }
 
 // A body pushed by one tile far out of the grid cells it started in is found
-// by a later tile through the cells of its new place.
-Outcome PushIntoAnotherCell(bool broadPhase)
+// by a later tile through the cells of its new place. Inert colliders far away
+// put either the players or the tiles on a grid: a gridded tile must learn
+// that the pushed player now stands near it.
+enum class Gridded
+{
+    kPlayers,
+    kTiles
+};
+
+Outcome PushIntoAnotherCell(bool broadPhase, Gridded gridded)
 {
     X::Space space;
     PhysicsWorld world(kStep, kCap);
@@ -113,9 +121,13 @@ Outcome PushIntoAnotherCell(bool broadPhase)
     g_events = &run.events;
     MakeBox(space, {0.0f, 0.0f}, {64.0f, 64.0f}, 2, 2);
     MakeBox(space, {0.0f, 120.0f}, {64.0f, 64.0f}, 2, 2);
-    // Inert players far away put the players' group on a grid.
     for (int i = 0; i < 30; ++i)
     {
+        if (gridded == Gridded::kTiles)
+        {
+            MakeBox(space, {1000.0f + i * 20.0f, -500.0f}, {16.0f, 16.0f}, 2, 2);
+            continue;
+        }
         const X::Entity idle = MakeBox(space, {-1000.0f - i * 20.0f, 500.0f}, {12.0f, 14.0f}, 4, 6);
         space.AddComponent<CPhysics>(idle);
     }
@@ -132,11 +144,15 @@ Outcome PushIntoAnotherCell(bool broadPhase)
 
 TEST(BroadPhase, FindsAPushedColliderWhereItWasPushedTo)
 {
-    const Outcome plain = PushIntoAnotherCell(false);
-    const Outcome culled = PushIntoAnotherCell(true);
-    // Pushed up out of the first tile, then down out of the second.
-    ASSERT_GE(plain.events.size(), 2u);
-    EXPECT_EQ(culled.events, plain.events);
-    EXPECT_TRUE(Near(culled.positions[0], plain.positions[0]));
+    for (Gridded gridded : {Gridded::kPlayers, Gridded::kTiles})
+    {
+        SCOPED_TRACE(gridded == Gridded::kPlayers ? "players on a grid" : "tiles on a grid");
+        const Outcome plain = PushIntoAnotherCell(false, gridded);
+        const Outcome culled = PushIntoAnotherCell(true, gridded);
+        // Pushed up out of the first tile, then down out of the second.
+        ASSERT_GE(plain.events.size(), 2u);
+        EXPECT_EQ(culled.events, plain.events);
+        EXPECT_TRUE(Near(culled.positions[0], plain.positions[0]));
+    }
 }
 } // namespace

@@ -367,4 +367,30 @@ TEST_F(CollisionTest, AListenerMayAddComponentsDuringTheStep)
     EXPECT_TRUE(space.GetComponent<CPhysics>(other).IsGrounded());
     EXPECT_NEAR(PositionOf(space, other).y, 16.0f, 1e-4f);
 }
+
+// Triggers that hear tiles, all of one archetype so they are visited in the
+// order made. The tile "moved" is tested against "first" before the listener
+// of "mover" carries it away from "late", which must then not hear it.
+TEST_F(CollisionTest, AColliderAListenerMovesIsTestedWhereItNowIs)
+{
+    const auto trigger = [&](glm::vec2 position)
+    {
+        const X::Entity entity = MakeBox(space, position, {4.0f, 4.0f}, 4, 4);
+        space.GetComponent<AABBCollider>(entity).SetTrigger(true);
+        return entity;
+    };
+    const X::Entity first = trigger({96.0f, 0.0f});
+    MakeBox(space, {0.0f, 0.0f}, {16.0f, 16.0f}, 2, 2);
+    const X::Entity mover = trigger({0.0f, 0.0f});
+    const X::Entity moved = MakeBox(space, {100.0f, 0.0f}, {16.0f, 16.0f}, 2, 2);
+    const X::Entity late = trigger({104.0f, 0.0f});
+    space.GetComponent<AABBCollider>(mover).GetHitEvent().Subscribe(
+        [&](void*, const Physics::CollisionInfo& info) {
+            info.space->GetComponent<CTransform>(moved).SetPosition({100.0f, 40.0f});
+        });
+    Listen(space.GetComponent<AABBCollider>(late), "late");
+    StepOnce(world, space);
+    EXPECT_TRUE(space.GetComponent<AABBCollider>(first).hitThisStep);
+    EXPECT_TRUE(Log().empty()) << Log().front();
+}
 } // namespace

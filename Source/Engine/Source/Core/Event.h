@@ -20,17 +20,29 @@
 // happens to be equal must both be kept, so the second one's key is moved on
 // until it is free. A closure subscription is keyed by its stamp, which no other
 // subscription of the event ever had.
+//
+// Copies: a copy shares the source's listener table and either one makes its
+// own copy of the table before it changes it, so copying an event allocates
+// nothing (colliders are copied into tracked pairs every physics step). The
+// retargeting of a copy is kept as a few aliases (contexts that stand for the
+// owner) instead of rewriting the shared records; an event that owns its table
+// alone rewrites it in place. The copies share the listeners' function
+// objects, so a closure that keeps state of its own by value (a mutable
+// lambda) sees the calls of every copy; no listener of the engine or the
+// game does.
 
 #include "Engine/Source/Core/Hash.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <list>
-#include <map>
-#include <unordered_map>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace Delegate
 {
@@ -70,14 +82,14 @@ template <typename... Args> class Event
 
     // A copy keeps the source's owner; holders that own their events build them
     // with themselves as owner and assign, which retargets the listeners.
-    Event(const Event& other) : m_owner(other.m_owner) { CopyListenersFrom(other); }
+    Event(const Event& other) : m_owner(other.m_owner) { ShareFrom(other); }
     Event(Event&& other) noexcept
-        : m_owner(other.m_owner), m_groups(std::move(other.m_groups)), m_index(std::move(other.m_index)),
-          m_nextStamp(other.m_nextStamp), m_enabled(other.m_enabled)
+        : m_owner(other.m_owner), m_table(std::move(other.m_table)), m_aliases(other.m_aliases),
+          m_aliasCount(other.m_aliasCount), m_aliasTarget(other.m_aliasTarget), m_nextStamp(other.m_nextStamp),
+          m_enabled(other.m_enabled)
     {
         assert(other.m_invokeDepth == 0);
-        other.m_groups.clear();
-        other.m_index.clear();
+        other.m_aliasCount = 0;
     }
 
     // Keeps this event's owner, replaces its listeners by copies of the source's
@@ -88,9 +100,7 @@ template <typename... Args> class Event
         if (this == &other)
             return *this;
         assert(m_invokeDepth == 0 && "an event must not be assigned to while it is being invoked");
-        m_groups.clear();
-        m_index.clear();
-        CopyListenersFrom(other);
+        ShareFrom(other);
         RetargetFrom(other.m_owner);
         return *this;
     }
@@ -100,12 +110,13 @@ template <typename... Args> class Event
         if (this == &other)
             return *this;
         assert(m_invokeDepth == 0 && other.m_invokeDepth == 0);
-        m_groups = std::move(other.m_groups);
-        m_index = std::move(other.m_index);
+        m_table = std::move(other.m_table);
+        m_aliases = other.m_aliases;
+        m_aliasCount = other.m_aliasCount;
+        m_aliasTarget = other.m_aliasTarget;
         m_nextStamp = other.m_nextStamp;
         m_enabled = other.m_enabled;
-        other.m_groups.clear();
-        other.m_index.clear();
+        other.m_aliasCount = 0;
         RetargetFrom(other.m_owner);
         return *this;
     }
@@ -113,21 +124,24 @@ template <typename... Args> class Event
     template <typename T> EventHandle Subscribe(T* context, void (*function)(T*, Args...), int16_t priority = 0)
     {
         const uint64_t functionAddress = reinterpret_cast<uint64_t>(function);
-        Group& group = m_groups[priority];
-        for (const Record& record : group)
+        if (m_table)
         {
-            if (!record.removed && record.handle.kind == EventHandle::kContextFunction && record.context == context &&
-                record.functionAddress == functionAddress)
-                return record.handle;
+            for (const Record& record : m_table->records)
+            {
+                if (!record.removed && record.handle.priority == priority &&
+                    record.handle.kind == EventHandle::kContextFunction && ContextOf(record) == context &&
+                    record.functionAddress == functionAddress)
+                    return record.handle;
+            }
         }
 
         EventHandle handle{priority, EventHandle::kContextFunction,
                            reinterpret_cast<uint64_t>(context) ^ functionAddress};
-        while (m_index.contains(handle))
+        while (Find(handle) != nullptr)
             handle.key = Hash::Combine(handle.key, functionAddress);
 
         Function call = [function](void* ctx, Args... args) { function(static_cast<T*>(ctx), args...); };
-        Insert(group, Record{handle, context, functionAddress, std::move(call), m_nextStamp++, false});
+        Insert(Record{handle, context, functionAddress, std::move(call), m_nextStamp++, false});
         return handle;
     }
 
@@ -136,50 +150,81 @@ template <typename... Args> class Event
     {
         const uint64_t stamp = m_nextStamp++;
         EventHandle handle{priority, EventHandle::kClosure, stamp};
-        Insert(m_groups[priority], Record{handle, nullptr, 0, std::move(function), stamp, false});
+        Insert(Record{handle, nullptr, 0, std::move(function), stamp, false});
         return handle;
     }
 
     // Unsubscribing a handle this event does not hold does nothing.
     void Unsubscribe(const EventHandle& handle)
     {
-        auto found = m_index.find(handle);
-        if (found == m_index.end())
+        if (Find(handle) == nullptr)
             return;
-        auto record = found->second;
-        m_index.erase(found);
-        auto group = m_groups.find(handle.priority);
-        if (m_invokeDepth > 0)
+        MakeUnique();
+        Records& records = m_table->records;
+        for (auto record = records.begin(); record != records.end(); ++record)
         {
-            record->removed = true;
-            m_purgePending = true;
+            if (record->removed || !(record->handle == handle))
+                continue;
+            if (m_invokeDepth > 0)
+            {
+                record->removed = true;
+                m_purgePending = true;
+            }
+            else
+            {
+                records.erase(record);
+            }
             return;
         }
-        group->second.erase(record);
-        if (group->second.empty())
-            m_groups.erase(group);
     }
 
     void Invoke(Args... args)
     {
+        if (!m_table)
+            return;
         const uint64_t stampLimit = m_nextStamp;
         InvokeScope scope(*this);
-        for (auto& [priority, group] : m_groups)
+        Table* table = m_table.get();
+        auto record = table->records.begin();
+        while (record != table->records.end())
         {
-            for (Record& record : group)
+            if (record->removed || record->stamp >= stampLimit)
             {
-                if (record.removed || record.stamp >= stampLimit)
-                    continue;
-                record.function(record.context, args...);
+                ++record;
+                continue;
             }
+            const int16_t priority = record->handle.priority;
+            const uint64_t stamp = record->stamp;
+            record->function(ContextOf(*record), args...);
+            if (m_table.get() == table)
+            {
+                ++record;
+                continue;
+            }
+            // A listener changed a table this event shared, which made it a
+            // copy of its own: carry on in the copy after the same listener.
+            table = m_table.get();
+            record = std::find_if(table->records.begin(), table->records.end(),
+                                  [priority, stamp](const Record& r) {
+                                      return r.handle.priority > priority ||
+                                             (r.handle.priority == priority && r.stamp > stamp);
+                                  });
         }
     }
 
+    // True when no listener is subscribed (cheaper than counting them).
+    bool IsEmpty() const { return !m_table || m_table->records.empty(); }
     void* GetOwner() const { return m_owner; }
     void SetOwner(void* owner) { m_owner = owner; }
     bool IsEnabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
-    size_t ListenerCount() const { return m_index.size(); }
+    size_t ListenerCount() const
+    {
+        if (!m_table)
+            return 0;
+        return static_cast<size_t>(std::count_if(m_table->records.begin(), m_table->records.end(),
+                                                 [](const Record& record) { return !record.removed; }));
+    }
 
   private:
     struct Record
@@ -191,67 +236,154 @@ template <typename... Args> class Event
         uint64_t stamp = 0;
         bool removed = false;
     };
-    using Group = std::list<Record>;
+    // In ascending priority, then subscription (stamp) order. A list, so a
+    // record stays where it is while its listener runs and adds others.
+    using Records = std::list<Record>;
+    struct Table
+    {
+        Records records;
+    };
+    static constexpr uint32_t kMaxAliases = 4;
 
     struct InvokeScope
     {
         explicit InvokeScope(Event& event) : event(event) { ++event.m_invokeDepth; }
         ~InvokeScope()
         {
-            if (--event.m_invokeDepth == 0 && event.m_purgePending)
+            if (--event.m_invokeDepth != 0)
+                return;
+            event.m_retired.clear();
+            if (event.m_purgePending)
                 event.Purge();
         }
         Event& event;
     };
 
-    void Insert(Group& group, Record record)
+    // The context a listener is called with: one of the aliases stands for the
+    // alias target, which spares a shared table its rewriting on every copy.
+    void* ContextOf(const Record& record) const
     {
-        const EventHandle handle = record.handle;
-        group.push_back(std::move(record));
-        m_index.emplace(handle, std::prev(group.end()));
+        for (uint32_t i = 0; i < m_aliasCount; ++i)
+        {
+            if (record.context == m_aliases[i])
+                return m_aliasTarget;
+        }
+        return record.context;
+    }
+
+    const Record* Find(const EventHandle& handle) const
+    {
+        if (!m_table)
+            return nullptr;
+        for (const Record& record : m_table->records)
+        {
+            if (!record.removed && record.handle == handle)
+                return &record;
+        }
+        return nullptr;
+    }
+
+    // Before any change the table must be this event's alone; a table still
+    // being walked by a running invocation is kept until it returns.
+    void MakeUnique()
+    {
+        if (!m_table)
+        {
+            m_table = std::make_shared<Table>();
+            return;
+        }
+        if (m_table.use_count() == 1)
+            return;
+        std::shared_ptr<Table> copy = std::make_shared<Table>(*m_table);
+        if (m_invokeDepth > 0)
+            m_retired.push_back(std::move(m_table));
+        m_table = std::move(copy);
+    }
+
+    // Writes the aliases into the records themselves.
+    void ResolveAliases()
+    {
+        if (m_aliasCount == 0)
+            return;
+        MakeUnique();
+        for (Record& record : m_table->records)
+            record.context = ContextOf(record);
+        m_aliasCount = 0;
+    }
+
+    void Insert(Record record)
+    {
+        MakeUnique();
+        Records& records = m_table->records;
+        const int16_t priority = record.handle.priority;
+        const auto after = std::find_if(records.begin(), records.end(),
+                                        [priority](const Record& r) { return r.handle.priority > priority; });
+        records.insert(after, std::move(record));
     }
 
     void Purge()
     {
         m_purgePending = false;
-        for (auto group = m_groups.begin(); group != m_groups.end();)
-        {
-            group->second.remove_if([](const Record& record) { return record.removed; });
-            group = group->second.empty() ? m_groups.erase(group) : std::next(group);
-        }
+        MakeUnique();
+        m_table->records.remove_if([](const Record& record) { return record.removed; });
     }
 
-    void CopyListenersFrom(const Event& other)
+    // Shares the source's listeners; a source still holding removed records
+    // (it is being invoked) is copied without them.
+    void ShareFrom(const Event& other)
     {
-        for (const auto& [priority, otherGroup] : other.m_groups)
-        {
-            for (const Record& record : otherGroup)
-            {
-                if (!record.removed)
-                    Insert(m_groups[priority], record);
-            }
-        }
         m_nextStamp = other.m_nextStamp;
         m_enabled = other.m_enabled;
+        m_aliases = other.m_aliases;
+        m_aliasCount = other.m_aliasCount;
+        m_aliasTarget = other.m_aliasTarget;
+        if (!other.m_table || other.m_table->records.empty())
+        {
+            m_table.reset();
+            m_aliasCount = 0;
+            return;
+        }
+        if (!other.m_purgePending)
+        {
+            m_table = other.m_table;
+            return;
+        }
+        m_table = std::make_shared<Table>();
+        for (const Record& record : other.m_table->records)
+        {
+            if (!record.removed)
+                m_table->records.push_back(record);
+        }
     }
 
+    // Listeners whose context is `oldOwner` get this event's owner instead.
     void RetargetFrom(void* oldOwner)
     {
-        if (m_owner == nullptr || oldOwner == nullptr)
+        if (m_owner == nullptr || oldOwner == nullptr || oldOwner == m_owner || !m_table)
             return;
-        for (auto& [priority, group] : m_groups)
+        const bool extendsAliases = m_aliasCount == 0 || (m_aliasTarget == oldOwner && m_aliasCount < kMaxAliases);
+        if (m_table.use_count() == 1 || !extendsAliases)
         {
-            for (Record& record : group)
+            ResolveAliases();
+            MakeUnique();
+            for (Record& record : m_table->records)
             {
                 if (record.context == oldOwner)
                     record.context = m_owner;
             }
+            return;
         }
+        m_aliases[m_aliasCount++] = oldOwner;
+        m_aliasTarget = m_owner;
     }
 
     void* m_owner = nullptr;
-    std::map<int16_t, Group> m_groups;
-    std::unordered_map<EventHandle, typename Group::iterator, EventHandleHash> m_index;
+    // Shared between copies until one of them changes.
+    std::shared_ptr<Table> m_table;
+    std::vector<std::shared_ptr<Table>> m_retired;
+    std::array<void*, kMaxAliases> m_aliases{};
+    uint32_t m_aliasCount = 0;
+    void* m_aliasTarget = nullptr;
     uint64_t m_nextStamp = 1;
     int m_invokeDepth = 0;
     bool m_purgePending = false;

@@ -24,6 +24,18 @@ constexpr int32_t kMaxCellsPerItem = 16;
 // Widens every bound a little: the narrow tests work on the same corners, but
 // GJK's arithmetic may find sets that touch at a hair's breadth.
 constexpr float kMargin = 1e-3f;
+// A gridded group learns who is near it only when it holds this many times as
+// many colliders as may meet it.
+constexpr size_t kNearPaysFactor = 4;
+
+// Which lists the detection visits from which: [from][to]. The flags of
+// other pairs of lists stay set, so a visit added later is never skipped.
+constexpr bool kVisits[BroadPhase::kListCount][BroadPhase::kListCount] = {
+    {true, true, true, false},   // boxes: boxes, oriented boxes, circles
+    {false, true, true, false},  // oriented boxes: oriented boxes, circles
+    {false, false, true, false}, // circles: circles
+    {true, true, true, true},    // collection entries: everything
+};
 
 struct Placement
 {
@@ -98,6 +110,20 @@ bool Bounds::IsFinite() const
     return std::isfinite(min.x) && std::isfinite(min.y) && std::isfinite(max.x) && std::isfinite(max.y);
 }
 
+// Called for every lookup of the grids; kept where the calls can inline it.
+inline bool BroadPhase::Grid::CellRange(const Bounds& b, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const
+{
+    if (!b.IsFinite())
+        return false;
+    const auto cell = [this](float v, float start, int32_t count)
+    { return std::clamp(static_cast<int32_t>((v - start) * inverseCellSize), 0, count - 1); };
+    x0 = cell(b.min.x, origin.x, columns);
+    x1 = cell(b.max.x, origin.x, columns);
+    y0 = cell(b.min.y, origin.y, rows);
+    y1 = cell(b.max.y, origin.y, rows);
+    return true;
+}
+
 void BroadPhase::Begin(X::Space& space)
 {
     for (List& list : m_lists)
@@ -140,6 +166,103 @@ void BroadPhase::Begin(X::Space& space)
     }
     m_stamp = 0;
     m_everyoneMoved = 0;
+    ResetNear();
+}
+
+void BroadPhase::ResetNear()
+{
+    m_gridGroups.clear();
+    for (uint32_t from = 0; from < kListCount; ++from)
+    {
+        for (uint32_t g = 0; g < m_lists[from].groupCount; ++g)
+        {
+            if (m_lists[from].groups[g].useGrid && NearPays(static_cast<ListId>(from), m_lists[from].groups[g]))
+                m_gridGroups.push_back({static_cast<ListId>(from), g});
+        }
+    }
+    for (uint32_t from = 0; from < kListCount; ++from)
+    {
+        const List& list = m_lists[from];
+        for (uint32_t to = 0; to < kListCount; ++to)
+        {
+            // Nothing meets an item of an empty list.
+            std::vector<uint8_t>& near = m_near[from][to];
+            near.assign(list.items.size(), m_lists[to].items.empty() ? 0 : 1);
+            if (m_lists[to].items.empty() || !kVisits[from][to])
+                continue;
+            for (const GridGroup& gridded : m_gridGroups)
+            {
+                if (gridded.list != from)
+                    continue;
+                const Group& group = list.groups[gridded.group];
+                for (uint32_t index : group.members)
+                    near[index] = 0;
+                for (uint32_t index : group.grid.outside)
+                    near[index] = 1;
+            }
+        }
+    }
+    for (uint32_t id = 0; id < kListCount; ++id)
+    {
+        for (uint32_t i = 0; i < m_lists[id].items.size(); ++i)
+            MarkNear(static_cast<ListId>(id), i);
+    }
+}
+
+// Marking costs a grid lookup per collider that may meet the group; it pays
+// when those are few beside the group (a level's tiles and a few players),
+// not when the group is met by as many as it holds.
+bool BroadPhase::NearPays(ListId from, const Group& group) const
+{
+    size_t markers = 0;
+    for (uint32_t to = 0; to < kListCount; ++to)
+    {
+        if (!kVisits[from][to])
+            continue;
+        const List& list = m_lists[to];
+        for (size_t g = 0; g < list.groupCount; ++g)
+        {
+            const Group& other = list.groups[g];
+            if ((other.layer & group.mask) != 0 && (other.mask & group.layer) != 0)
+                markers += other.members.size();
+        }
+    }
+    return markers * kNearPaysFactor < group.members.size();
+}
+
+void BroadPhase::MarkNear(ListId id, uint32_t index)
+{
+    const Item& item = m_lists[id].items[index];
+    for (const GridGroup& gridded : m_gridGroups)
+    {
+        const List& list = m_lists[gridded.list];
+        const Group& group = list.groups[gridded.group];
+        if (!kVisits[gridded.list][id] || (item.layer & group.mask) == 0 || (item.mask & group.layer) == 0)
+            continue;
+        std::vector<uint8_t>& near = m_near[gridded.list][id];
+        const Grid& grid = group.grid;
+        int32_t x0, y0, x1, y1;
+        if (!grid.CellRange(item.bounds, x0, y0, x1, y1))
+        {
+            for (uint32_t member : group.members)
+                near[member] = 1;
+            continue;
+        }
+        for (int32_t y = y0; y <= y1; ++y)
+        {
+            for (int32_t x = x0; x <= x1; ++x)
+            {
+                const size_t cell = static_cast<size_t>(y) * grid.columns + x;
+                // The pair routine never pairs an entity with itself.
+                for (uint32_t k = grid.cellStart[cell]; k < grid.cellStart[cell + 1]; ++k)
+                {
+                    const uint32_t member = grid.cellItems[k];
+                    if (list.items[member].entity != item.entity)
+                        near[member] = 1;
+                }
+            }
+        }
+    }
 }
 
 void BroadPhase::BuildGroups(List& list)
@@ -154,9 +277,15 @@ void BroadPhase::BuildGroups(List& list)
     for (uint32_t i = 0; i < list.items.size(); ++i)
     {
         const Item& item = list.items[i];
-        size_t g = 0;
-        while (g < list.groupCount && (list.groups[g].layer != item.layer || list.groups[g].mask != item.mask))
-            ++g;
+        const auto holds = [&item](const Group& group) { return group.layer == item.layer && group.mask == item.mask; };
+        // Neighbours in query order mostly share an archetype, so a group.
+        size_t g = i > 0 ? list.groupOf[i - 1] : 0;
+        if (g >= list.groupCount || !holds(list.groups[g]))
+        {
+            g = 0;
+            while (g < list.groupCount && !holds(list.groups[g]))
+                ++g;
+        }
         if (g == list.groupCount)
         {
             if (list.groups.size() == g)
@@ -184,19 +313,6 @@ void BroadPhase::BuildGroups(List& list)
 
 // A level's tiles stay where they are from step to step: when the members and
 // their bounds are those the grid was last built from, it still holds.
-bool BroadPhase::Grid::CellRange(const Bounds& b, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const
-{
-    if (!b.IsFinite())
-        return false;
-    const auto cell = [this](float v, float start, int32_t count)
-    { return std::clamp(static_cast<int32_t>((v - start) / cellSize), 0, count - 1); };
-    x0 = cell(b.min.x, origin.x, columns);
-    x1 = cell(b.max.x, origin.x, columns);
-    y0 = cell(b.min.y, origin.y, rows);
-    y1 = cell(b.max.y, origin.y, rows);
-    return true;
-}
-
 bool BroadPhase::Group::SameAsLastGrid(const std::vector<Item>& items) const
 {
     if (gridMembers != members)
@@ -231,6 +347,7 @@ void BroadPhase::BuildGrid(const List& list, Group& group)
     const glm::vec2 extent = glm::max(all.max - all.min, glm::vec2(1.0f));
     grid.origin = all.min;
     grid.cellSize = std::max({32.0f, extent.x / kMaxCellsPerAxis, extent.y / kMaxCellsPerAxis});
+    grid.inverseCellSize = 1.0f / grid.cellSize;
     grid.columns = std::max(1, static_cast<int32_t>(std::ceil(extent.x / grid.cellSize)));
     grid.rows = std::max(1, static_cast<int32_t>(std::ceil(extent.y / grid.cellSize)));
     const size_t cells = static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows);
@@ -357,6 +474,9 @@ void BroadPhase::Refresh(X::Space& space, ListId id, uint32_t index)
                                space.GetComponent<CColliderCollection>(item.entity).colliders[item.entry].collider));
         break;
     }
+    for (uint32_t to = 0; to < kListCount; ++to)
+        m_near[id][to][index] = 1;
+    MarkNear(id, index);
     Group& group = list.groups[list.groupOf[index]];
     if (!group.useGrid)
         return;

@@ -13,7 +13,10 @@
 // colliders is put on a uniform grid. A collider the step moves by resolution
 // has its bounds refreshed at once and is linked into the grid cells of its new
 // place; a moved entity with children leaves every list without its grid for
-// the rest of the detection, as its children moved too. Positions a
+// the rest of the detection, as its children moved too. A collider of a grid
+// that is large beside the colliders that may meet it (a level's tiles) visits
+// a list only when some collider of that list that its layers accept stands
+// in its cells: most tiles have no one near. Positions a
 // listener writes during the detection are not seen by the broad phase before
 // the next step.
 //
@@ -83,6 +86,15 @@ class BroadPhase
     // pair loops then visit what the plain nested loops would (for tests).
     void SetExhaustive(bool exhaustive) { m_exhaustive = exhaustive; }
 
+    // False when no collider of `to` that the item's layers accept can meet
+    // the item `index` of `from`, so its visit of `to` can be left out whole.
+    // Known only for items on a grid (the level's tiles); the others may
+    // always meet something.
+    bool MayMeetAny(ListId from, uint32_t index, ListId to) const
+    {
+        return m_exhaustive || m_near[from][to][index] != 0;
+    }
+
     // The step moved the entity: refresh the bounds of all its colliders.
     void Moved(X::Space& space, X::Entity entity);
     // A counter that changes whenever Moved refreshes the entity's colliders.
@@ -96,6 +108,9 @@ class BroadPhase
     {
         glm::vec2 origin{0.0f};
         float cellSize = 32.0f;
+        // Every cell lookup multiplies by it; the same lookup serves building,
+        // marking and queries, so they agree on every cell.
+        float inverseCellSize = 1.0f / 32.0f;
         int32_t columns = 0;
         int32_t rows = 0;
         std::vector<uint32_t> cellStart; // columns x rows + 1 offsets into cellItems
@@ -145,12 +160,28 @@ class BroadPhase
     static void BuildGrid(const List& list, Group& group);
     void Refresh(X::Space& space, ListId list, uint32_t index);
     void Offer(List& list, uint32_t index, const Item& item, std::vector<uint32_t>& out);
+    void ResetNear();
+    bool NearPays(ListId from, const Group& group) const;
+    // The items on grids that the collider `index` of `list` may now meet
+    // learn that they may meet something of `list`.
+    void MarkNear(ListId list, uint32_t index);
 
     std::array<List, kListCount> m_lists;
     std::vector<uint32_t> m_moveCounts;
     uint32_t m_stamp = 0;
     uint32_t m_everyoneMoved = 0;
     bool m_exhaustive = false;
+    // [from][to], per item of `from`: whether it may meet a collider of `to`.
+    // Gridded items start clear and are marked from the cells of every
+    // collider that accepts them; a collider that moves is marked anew where
+    // it is, and as a visitor it may then meet anything.
+    std::array<std::array<std::vector<uint8_t>, kListCount>, kListCount> m_near;
+    struct GridGroup
+    {
+        ListId list;
+        uint32_t group;
+    };
+    std::vector<GridGroup> m_gridGroups;
     // Per entity index, where its items start in each list (or none).
     std::array<std::vector<uint32_t>, kListCount> m_firstItem;
 };

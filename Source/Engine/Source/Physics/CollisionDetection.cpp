@@ -6,6 +6,12 @@
 // by its entity (and collection entry) and looked up again after each event.
 // Removals and destruction wait for the step's end, so every snapshot entity
 // keeps its components throughout.
+//
+// What is left out must leave no trace: a pair that could be neither heard nor
+// resolved skips its precise test (which draws nothing from rand), and the
+// world corners of a box are kept between its tests only while no listener has
+// run and the step has not moved its entity, so they are the corners the test
+// would compute again.
 
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Query.h"
@@ -69,19 +75,32 @@ template <typename S> Polygon WorldPolygon(const S& collider, const TransformHan
     return polygon;
 }
 
+// Counts the raised events that had listeners: a listener may change any
+// transform or collider, so shapes kept from before it are no longer trusted.
+// (The physics runs on the main thread only.)
+uint32_t g_listenerRuns = 0;
+
+template <typename E> void InvokeCounted(E& event, const Physics::CollisionInfo& record)
+{
+    if (event.IsEmpty())
+        return;
+    ++g_listenerRuns;
+    event.Invoke(record);
+}
+
 // Fires the receiver's hit events; `receiver` is looked up again after the
 // first event, whose listeners may have moved it.
 template <typename GetReceiver> void RaiseHitEvents(GetReceiver receiver, const Physics::CollisionInfo& record)
 {
     Collider& r = receiver();
     if (r.IsTrigger())
-        r.triggerHitEvent.Invoke(record);
+        InvokeCounted(r.triggerHitEvent, record);
     else
-        r.solidHitEvent.Invoke(record);
+        InvokeCounted(r.solidHitEvent, record);
     Collider& after = receiver();
     after.hitThisStep = true;
     after.wasHit = true;
-    after.hitEvent.Invoke(record);
+    InvokeCounted(after.hitEvent, record);
 }
 
 // Events fire on the hitter, name the hittable side as the other, and carry the
@@ -98,11 +117,11 @@ void RaiseCollisionEvents(X::Space& space, X::Entity entityA, GetA a, X::Entity 
 
 // The precise test, its events and, for two solid colliders, the resolution.
 // Bodies are looked up after the events, which may have moved them.
-template <typename A, typename B, typename GetA, typename GetB, typename OnMoved>
+template <typename A, typename B, typename GetA, typename GetB, typename OnMoved, typename Precise>
 bool Collide(X::Space& space, X::Entity entityA, TransformHandle& ta, bool bodyA, GetA a, X::Entity entityB,
-             TransformHandle& tb, bool bodyB, GetB b, OnMoved onMoved)
+             TransformHandle& tb, bool bodyB, GetB b, OnMoved onMoved, Precise precise)
 {
-    const ContactInfo contact = CollisionGeometry::Test(a(), ta, b(), tb);
+    const ContactInfo contact = precise();
     if (!contact.IsColliding())
         return false;
     RaiseCollisionEvents(space, entityA, a, entityB, b, contact);
@@ -118,6 +137,18 @@ bool Collide(X::Space& space, X::Entity entityA, TransformHandle& ta, bool bodyA
             onMoved(entityB);
     }
     return true;
+}
+
+// Whether a contact of the two could be heard or resolved. When it could be
+// neither, the precise test has nothing to show for itself (it draws nothing
+// from rand) and is left out: two attack boxes that overlap, a disabled side.
+bool MayAct(const Collider& a, const Collider& b)
+{
+    if (!a.IsEnabled() || !b.IsEnabled())
+        return false;
+    const bool heard = ((a.roles & Collider::kHittable) != 0 && (b.roles & Collider::kHitter) != 0) ||
+                       ((b.roles & Collider::kHittable) != 0 && (a.roles & Collider::kHitter) != 0);
+    return heard || (!a.IsTrigger() && !b.IsTrigger());
 }
 
 template <typename S> constexpr size_t ShapeIndex()
@@ -210,9 +241,29 @@ bool PhysicsWorld::IsTracked(X::Entity a, X::Entity b) const
     return false;
 }
 
+template <typename S>
+const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, const TransformHandle& transform, Slot slot)
+{
+    BoxShape& shape = m_boxShapes[slot.list][slot.item];
+    const uint32_t moves = m_broadPhase.MoveCount(transform.GetEntity());
+    if (shape.detection == m_detection && shape.listenerRuns == g_listenerRuns && shape.moves == moves)
+        return shape;
+    shape.detection = m_detection;
+    shape.listenerRuns = g_listenerRuns;
+    shape.moves = moves;
+    const std::optional<CollisionGeometry::Quad> corners = collider.TryWorldCorners(transform);
+    shape.usable = corners.has_value();
+    if (shape.usable)
+    {
+        shape.corners = *corners;
+        shape.axes = CollisionGeometry::EdgeNormals(*corners);
+    }
+    return shape;
+}
+
 template <typename A, typename B>
-void PhysicsWorld::Admit(X::Space& space, ColliderRef a, const TransformHandle& ta, CPhysics* bodyA, ColliderRef b,
-                         const TransformHandle& tb, CPhysics* bodyB)
+void PhysicsWorld::Admit(X::Space& space, ColliderRef a, Slot slotA, const TransformHandle& ta, CPhysics* bodyA,
+                         ColliderRef b, Slot slotB, const TransformHandle& tb, CPhysics* bodyB)
 {
     const A& colliderA = Fetch<A>(space, a);
     const B& colliderB = Fetch<B>(space, b);
@@ -220,18 +271,35 @@ void PhysicsWorld::Admit(X::Space& space, ColliderRef a, const TransformHandle& 
     // the shape where it stands now.
     const bool sweptA = bodyA != nullptr && colliderA.GetTrackContacts();
     const bool sweptB = bodyB != nullptr && colliderB.GetTrackContacts();
-    const Polygon polygonA = sweptA ? Polygon() : WorldPolygon(colliderA, ta);
-    const Polygon polygonB = sweptB ? Polygon() : WorldPolygon(colliderB, tb);
-    const std::span<const glm::vec2> pointsA = sweptA ? std::span<const glm::vec2>(bodyA->sweptHull) : polygonA.View();
-    const std::span<const glm::vec2> pointsB = sweptB ? std::span<const glm::vec2>(bodyB->sweptHull) : polygonB.View();
+    const auto points = [this](bool swept, CPhysics* body, const auto& collider, const TransformHandle& transform,
+                               Slot slot, Polygon& polygon) -> std::span<const glm::vec2>
+    {
+        if (swept)
+            return body->sweptHull;
+        if constexpr (std::is_same_v<std::decay_t<decltype(collider)>, CircleCollider>)
+        {
+            polygon = WorldPolygon(collider, transform);
+            return polygon.View();
+        }
+        else
+        {
+            const BoxShape& shape = ShapeOf(collider, transform, slot);
+            if (!shape.usable)
+                return {};
+            return shape.corners;
+        }
+    };
+    Polygon polygonA, polygonB;
+    const std::span<const glm::vec2> pointsA = points(sweptA, bodyA, colliderA, ta, slotA, polygonA);
+    const std::span<const glm::vec2> pointsB = points(sweptB, bodyB, colliderB, tb, slotB, polygonB);
     if (!CollisionGeometry::Intersect(pointsA, pointsB) || IsTracked(a.entity, b.entity))
         return;
-    trackedPairs.emplace_back(a.entity, b.entity, ColliderVariant(std::in_place_type<A>, colliderA),
-                              ColliderVariant(std::in_place_type<B>, colliderB), bodyA != nullptr, bodyB != nullptr);
+    trackedPairs.emplace_back(a.entity, b.entity, colliderA, colliderB, bodyA != nullptr, bodyB != nullptr);
     IndexPair(trackedPairs.size() - 1);
 }
 
-template <typename A, typename B> void PhysicsWorld::TestPair(X::Space& space, ColliderRef a, ColliderRef b)
+template <typename A, typename B>
+void PhysicsWorld::TestPair(X::Space& space, ColliderRef a, Slot slotA, ColliderRef b, Slot slotB)
 {
     if (a.entity == b.entity)
         return;
@@ -240,21 +308,55 @@ template <typename A, typename B> void PhysicsWorld::TestPair(X::Space& space, C
         const B& colliderB = Fetch<B>(space, b);
         if (!colliderA.Accepts(colliderB))
             return;
+        const bool tracks = colliderA.GetTrackContacts() || colliderB.GetTrackContacts();
+        if (!tracks && !MayAct(colliderA, colliderB))
+            return;
         TransformHandle ta = TransformHandle::Make(space, a.entity);
         TransformHandle tb = TransformHandle::Make(space, b.entity);
         CPhysics* bodyA = FindBody(space, a.entity);
         CPhysics* bodyB = FindBody(space, b.entity);
-        if (colliderA.GetTrackContacts() || colliderB.GetTrackContacts())
-            Admit<A, B>(space, a, ta, bodyA, b, tb, bodyB);
+        if (tracks)
+            Admit<A, B>(space, a, slotA, ta, bodyA, b, slotB, tb, bodyB);
+        if (!MayAct(Fetch<A>(space, a), Fetch<B>(space, b)))
+            return;
+        // Two boxes are tested on their kept corners; the same corners the
+        // shapes' own test would compute, so the same separating axes.
+        const auto precise = [&]() -> ContactInfo
+        {
+            const A& first = Fetch<A>(space, a);
+            const B& second = Fetch<B>(space, b);
+            if constexpr (std::is_same_v<B, CircleCollider>)
+            {
+                return CollisionGeometry::Test(first, ta, second, tb);
+            }
+            else
+            {
+                const BoxShape& shapeA = ShapeOf(first, ta, slotA);
+                if (!shapeA.usable)
+                    return ContactInfo::None();
+                const BoxShape& shapeB = ShapeOf(second, tb, slotB);
+                if (!shapeB.usable)
+                    return ContactInfo::None();
+                return CollisionGeometry::SeparatingAxisTest(shapeA.axes, shapeA.corners, shapeB.axes, shapeB.corners);
+            }
+        };
         Collide<A, B>(
             space, a.entity, ta, bodyA != nullptr, [&]() -> A& { return Fetch<A>(space, a); }, b.entity, tb,
             bodyB != nullptr, [&]() -> B& { return Fetch<B>(space, b); },
-            [&](X::Entity moved) { m_broadPhase.Moved(space, moved); });
+            [&](X::Entity moved) { m_broadPhase.Moved(space, moved); }, precise);
     }
 }
 
+// Most tiles meet no one: they are turned away before the visit is called.
 template <typename A, typename B>
-void PhysicsWorld::Visit(X::Space& space, BroadPhase::ListId from, uint32_t index, BroadPhase::ListId to)
+inline void PhysicsWorld::Visit(X::Space& space, BroadPhase::ListId from, uint32_t index, BroadPhase::ListId to)
+{
+    if (m_broadPhase.MayMeetAny(from, index, to))
+        VisitCandidates<A, B>(space, from, index, to);
+}
+
+template <typename A, typename B>
+void PhysicsWorld::VisitCandidates(X::Space& space, BroadPhase::ListId from, uint32_t index, BroadPhase::ListId to)
 {
     const BroadPhase::Item& a = m_broadPhase.Items(from)[index];
     const std::vector<BroadPhase::Item>& others = m_broadPhase.Items(to);
@@ -268,7 +370,7 @@ void PhysicsWorld::Visit(X::Space& space, BroadPhase::ListId from, uint32_t inde
     {
         const uint32_t current = candidates[k];
         const uint32_t movesBefore = m_broadPhase.MoveCount(a.entity);
-        TestPair<A, B>(space, refA, {others[current].entity, others[current].entry});
+        TestPair<A, B>(space, refA, {from, index}, {others[current].entity, others[current].entry}, {to, current});
         if (m_broadPhase.MoveCount(a.entity) == movesBefore)
             continue;
         // Pushed: colliders further on in the list may meet it where it is now.
@@ -295,6 +397,13 @@ void PhysicsWorld::TakeSnapshot(X::Space& space)
     Query<CircleCollider>::ForEach(space, clear);
     m_broadPhase.Begin(space);
     IndexTrackedPairs(space);
+    ++m_detection;
+    for (uint32_t list = 0; list < BroadPhase::kListCount; ++list)
+    {
+        const size_t items = m_broadPhase.Items(static_cast<BroadPhase::ListId>(list)).size();
+        if (m_boxShapes[list].size() < items)
+            m_boxShapes[list].resize(items);
+    }
 }
 
 void PhysicsWorld::RaiseHitEndedEvents(X::Space& space)
@@ -373,13 +482,15 @@ void PhysicsWorld::ProcessTrackedPairs(X::Space& space)
                 {
                     return Collide<A, B>(
                         space, pair.entityA, ta, pair.hasBodyA, [&]() -> A& { return a; }, pair.entityB, tb,
-                        pair.hasBodyB, [&]() -> B& { return b; }, [](X::Entity) {});
+                        pair.hasBodyB, [&]() -> B& { return b; }, [](X::Entity) {},
+                        [&] { return CollisionGeometry::Test(a, ta, b, tb); });
                 }
                 else
                 {
                     return Collide<B, A>(
                         space, pair.entityB, tb, pair.hasBodyB, [&]() -> B& { return b; }, pair.entityA, ta,
-                        pair.hasBodyA, [&]() -> A& { return a; }, [](X::Entity) {});
+                        pair.hasBodyA, [&]() -> A& { return a; }, [](X::Entity) {},
+                        [&] { return CollisionGeometry::Test(b, tb, a, ta); });
                 }
             },
             pair.colliderA, pair.colliderB);

@@ -133,24 +133,20 @@ void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
         ExtendChain(hull, points[i]);
     hull.insert(hull.end(), chainOne.begin(), chainOne.end());
 
-    // The chains share their end points; drop every point that another point
-    // of the sequence repeats, rescanning after each erasure.
-    bool erased = true;
-    while (erased)
+    // The chains share their end points; drop, first to last, every point that
+    // another point of the sequence repeats. An erasure only takes partners
+    // away, so the points before it still have none and the scan goes on
+    // from where it erased.
+    size_t i = 0;
+    while (i < hull.size())
     {
-        erased = false;
-        for (size_t i = 0; i < hull.size() && !erased; ++i)
-        {
-            for (size_t j = 0; j < hull.size(); ++j)
-            {
-                if (i != j && Near(hull[i], hull[j]))
-                {
-                    hull.erase(hull.begin() + static_cast<std::ptrdiff_t>(i));
-                    erased = true;
-                    break;
-                }
-            }
-        }
+        bool repeated = false;
+        for (size_t j = 0; j < hull.size() && !repeated; ++j)
+            repeated = i != j && Near(hull[i], hull[j]);
+        if (repeated)
+            hull.erase(hull.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
     }
 }
 

@@ -23,9 +23,7 @@ ContactInfo BoxBox(const A& a, const TransformHandle& ta, const B& b, const Tran
     const std::optional<Quad> cornersB = cornersA ? b.TryWorldCorners(tb) : std::nullopt;
     if (!cornersB)
         return ContactInfo::None();
-    const Quad axesA = EdgeNormals(*cornersA);
-    const Quad axesB = EdgeNormals(*cornersB);
-    return SeparatingAxisTest(axesA, *cornersA, axesB, *cornersB);
+    return SeparatingAxisTest(EdgeNormals(*cornersA), *cornersA, EdgeNormals(*cornersB), *cornersB);
 }
 
 struct Interval
@@ -34,7 +32,7 @@ struct Interval
     float max = -kMaxFloat;
 };
 
-Interval Project(glm::vec2 axis, std::span<const glm::vec2> points)
+template <size_t N> Interval Project(glm::vec2 axis, std::span<const glm::vec2, N> points)
 {
     Interval interval;
     for (const glm::vec2& p : points)
@@ -55,37 +53,55 @@ float Overlap(Interval a, Interval b)
     return a.min < b.min ? a.max - b.min : b.max - a.min;
 }
 
-glm::vec2 Mean(std::span<const glm::vec2> points)
+template <size_t N> glm::vec2 Mean(std::span<const glm::vec2, N> points)
 {
     glm::vec2 sum(0.0f);
     for (const glm::vec2& p : points)
         sum += p;
     return sum / static_cast<float>(points.size());
 }
-} // namespace
 
-ContactInfo SeparatingAxisTest(std::span<const glm::vec2> axesA, std::span<const glm::vec2> pointsA,
-                               std::span<const glm::vec2> axesB, std::span<const glm::vec2> pointsB)
+// One body for every extent: quads get their loops unrolled, the arithmetic
+// and its order stay the same.
+template <size_t AxesA, size_t PointsA, size_t AxesB, size_t PointsB>
+ContactInfo SeparatingAxes(std::span<const glm::vec2, AxesA> axesA, std::span<const glm::vec2, PointsA> pointsA,
+                           std::span<const glm::vec2, AxesB> axesB, std::span<const glm::vec2, PointsB> pointsB)
 {
     float best = kMaxFloat;
     glm::vec2 bestAxis(0.0f);
-    for (std::span<const glm::vec2> axes : {axesA, axesB})
+    const auto separates = [&](const auto& axes)
     {
         for (const glm::vec2& axis : axes)
         {
             const float overlap = Overlap(Project(axis, pointsA), Project(axis, pointsB));
             if (overlap < 0.0f)
-                return ContactInfo::None();
+                return true;
             if (overlap < best)
             {
                 best = overlap;
                 bestAxis = axis;
             }
         }
-    }
+        return false;
+    };
+    if (separates(axesA) || separates(axesB))
+        return ContactInfo::None();
     if (glm::dot(Mean(pointsB) - Mean(pointsA), bestAxis) > 0.0f)
         bestAxis = -bestAxis;
     return ContactInfo(true, bestAxis, -bestAxis, best);
+}
+} // namespace
+
+ContactInfo SeparatingAxisTest(std::span<const glm::vec2> axesA, std::span<const glm::vec2> pointsA,
+                               std::span<const glm::vec2> axesB, std::span<const glm::vec2> pointsB)
+{
+    return SeparatingAxes(axesA, pointsA, axesB, pointsB);
+}
+
+ContactInfo SeparatingAxisTest(const Quad& axesA, const Quad& pointsA, const Quad& axesB, const Quad& pointsB)
+{
+    using Corners = std::span<const glm::vec2, 4>;
+    return SeparatingAxes(Corners(axesA), Corners(pointsA), Corners(axesB), Corners(pointsB));
 }
 
 ContactInfo BoxCircleContact(const Quad& corners, glm::vec2 centre, float radius)
@@ -148,7 +164,8 @@ ContactInfo QuadCircleContact(const Quad& corners, glm::vec2 centre, float radiu
     for (size_t i = 0; i < axisCount; ++i)
     {
         const float c = glm::dot(centre, axes[i]);
-        const float overlap = Overlap(Project(axes[i], corners), Interval{c - radius, c + radius});
+        const float overlap =
+            Overlap(Project(axes[i], std::span<const glm::vec2, 4>(corners)), Interval{c - radius, c + radius});
         if (overlap < 0.0f)
             return ContactInfo::None();
         if (overlap < best)
@@ -157,7 +174,7 @@ ContactInfo QuadCircleContact(const Quad& corners, glm::vec2 centre, float radiu
             bestAxis = axes[i];
         }
     }
-    if (glm::dot(centre - Mean(corners), bestAxis) > 0.0f)
+    if (glm::dot(centre - Mean(std::span<const glm::vec2, 4>(corners)), bestAxis) > 0.0f)
         bestAxis = -bestAxis;
     return ContactInfo(true, bestAxis, -bestAxis, best);
 }

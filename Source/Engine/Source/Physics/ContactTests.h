@@ -65,6 +65,8 @@ ContactInfo Test(const A& a, const TransformHandle& ta, const B& b, const Transf
 // polygon towards the first. Touching polygons collide with depth 0.
 ContactInfo SeparatingAxisTest(std::span<const glm::vec2> axesA, std::span<const glm::vec2> pointsA,
                                std::span<const glm::vec2> axesB, std::span<const glm::vec2> pointsB);
+// The same on two quads.
+ContactInfo SeparatingAxisTest(const Quad& axesA, const Quad& pointsA, const Quad& axesB, const Quad& pointsB);
 
 // An axis-aligned box given by its four corners (unit-square order) against a
 // circle; the normal is the box's direction of separation.

@@ -32,6 +32,7 @@
 #include "Engine/Source/Physics/ColliderVariant.h"
 #include "Engine/Source/Physics/ContactInfo.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,14 @@ class PhysicsWorld
                     const ColliderVariant& colliderB, bool hasBodyA, bool hasBodyB)
             : entityA(entityA), entityB(entityB), colliderA(colliderA), colliderB(colliderB), hasBodyA(hasBodyA),
               hasBodyB(hasBodyB)
+        {
+        }
+        // Copies the two shapes straight into the variants.
+        template <typename A, typename B>
+        TrackedPair(X::Entity entityA, X::Entity entityB, const A& colliderA, const B& colliderB, bool hasBodyA,
+                    bool hasBodyB)
+            : entityA(entityA), entityB(entityB), colliderA(std::in_place_type<A>, colliderA),
+              colliderB(std::in_place_type<B>, colliderB), hasBodyA(hasBodyA), hasBodyB(hasBodyB)
         {
         }
 
@@ -123,10 +132,31 @@ class PhysicsWorld
     float maxAccumulator;
 
   private:
-    template <typename A, typename B> void TestPair(X::Space& space, ColliderRef a, ColliderRef b);
+    // Where a collider stands in the broad phase's lists.
+    struct Slot
+    {
+        BroadPhase::ListId list;
+        uint32_t item;
+    };
+    // A box's world corners and edge normals, kept while nothing that could
+    // change them has happened: no listener has run and the entity has not
+    // been moved since.
+    struct BoxShape
+    {
+        uint32_t detection = 0;
+        uint32_t listenerRuns = 0;
+        uint32_t moves = 0;
+        bool usable = false;
+        CollisionGeometry::Quad corners;
+        CollisionGeometry::Quad axes;
+    };
+
     template <typename A, typename B>
-    void Admit(X::Space& space, ColliderRef a, const TransformHandle& ta, CPhysics* bodyA, ColliderRef b,
-               const TransformHandle& tb, CPhysics* bodyB);
+    void TestPair(X::Space& space, ColliderRef a, Slot slotA, ColliderRef b, Slot slotB);
+    template <typename A, typename B>
+    void Admit(X::Space& space, ColliderRef a, Slot slotA, const TransformHandle& ta, CPhysics* bodyA, ColliderRef b,
+               Slot slotB, const TransformHandle& tb, CPhysics* bodyB);
+    template <typename S> const BoxShape& ShapeOf(const S& collider, const TransformHandle& transform, Slot slot);
     bool IsTracked(X::Entity a, X::Entity b) const;
     void IndexTrackedPairs(const X::Space& space);
     void IndexPair(size_t index);
@@ -134,6 +164,8 @@ class PhysicsWorld
     // another that the broad phase lets through, in list order.
     template <typename A, typename B>
     void Visit(X::Space& space, BroadPhase::ListId from, uint32_t index, BroadPhase::ListId to);
+    template <typename A, typename B>
+    void VisitCandidates(X::Space& space, BroadPhase::ListId from, uint32_t index, BroadPhase::ListId to);
     void TakeSnapshot(X::Space& space);
     void RaiseHitEndedEvents(X::Space& space);
 
@@ -149,4 +181,6 @@ class PhysicsWorld
     std::vector<uint32_t> m_pairHeadStamp; // per entity index: the detection m_pairHead belongs to
     std::vector<uint32_t> m_pairNext;      // per pair: the next pair of the same chain
     uint32_t m_pairStamp = 0;
+    std::array<std::vector<BoxShape>, BroadPhase::kListCount> m_boxShapes;
+    uint32_t m_detection = 0;
 };
