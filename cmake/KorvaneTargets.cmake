@@ -92,7 +92,8 @@ function(korvane_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE KorvaneOptions ${ARG_LIBS} benchmark::benchmark)
   add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
-  set_tests_properties(${name} PROPERTIES LABELS benchmark TIMEOUT 600
+  # A benchmark that skips with an error still exits 0: its message fails it.
+  set_tests_properties(${name} PROPERTIES LABELS benchmark TIMEOUT 600 FAIL_REGULAR_EXPRESSION "ERROR OCCURRED"
     ENVIRONMENT "KORVANE_SOURCE_DIR=${KORVANE_ROOT};SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 endfunction()
 

@@ -184,13 +184,18 @@ namespace
 TEST(LightAtlas, UsedTilesAreTheRowsTheSlotsFill)
 {
     using Rects = std::vector<vk::Rect2D>;
+    const auto used = [](uint64_t lights)
+    {
+        const Lighting::TileRects rects = Lighting::UsedTileRects(lights);
+        return Rects(rects.begin(), rects.end());
+    };
     EXPECT_TRUE(Lighting::UsedTileRects(0).empty());
-    EXPECT_EQ(Lighting::UsedTileRects(1), (Rects{{{0, 0}, {256, 256}}}));
-    EXPECT_EQ(Lighting::UsedTileRects(5), (Rects{{{0, 0}, {512, 256}}}));
-    EXPECT_EQ(Lighting::UsedTileRects(64), (Rects{{{0, 0}, {4096, 256}}}));
-    EXPECT_EQ(Lighting::UsedTileRects(65), (Rects{{{0, 0}, {4096, 256}}, {{0, 256}, {256, 256}}}));
+    EXPECT_EQ(used(1), (Rects{{{0, 0}, {256, 256}}}));
+    EXPECT_EQ(used(5), (Rects{{{0, 0}, {512, 256}}}));
+    EXPECT_EQ(used(64), (Rects{{{0, 0}, {4096, 256}}}));
+    EXPECT_EQ(used(65), (Rects{{{0, 0}, {4096, 256}}, {{0, 256}, {256, 256}}}));
     // Past the atlas's 1,024 slots nothing more is cleared: no row outside the image.
-    EXPECT_EQ(Lighting::UsedTileRects(5000), (Rects{{{0, 0}, {4096, 4096}}}));
+    EXPECT_EQ(used(5000), (Rects{{{0, 0}, {4096, 4096}}}));
 
     EXPECT_EQ(Lighting::UsedAtlasArea(5), vk::Rect2D({0, 0}, {512, 256}));
     EXPECT_EQ(Lighting::UsedAtlasArea(65), vk::Rect2D({0, 0}, {4096, 512}));

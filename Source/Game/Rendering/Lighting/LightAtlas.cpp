@@ -43,17 +43,17 @@ vk::Rect2D LightScissor(int32_t slot, float radius)
                       vk::Extent2D(static_cast<uint32_t>(side), static_cast<uint32_t>(side)));
 }
 
-std::vector<vk::Rect2D> UsedTileRects(uint64_t lights)
+TileRects UsedTileRects(uint64_t lights)
 {
     const uint64_t slots = std::min<uint64_t>(lights, kMaxLights);
     const auto tiles = static_cast<int32_t>((slots + kChannels - 1) / kChannels);
     const int32_t fullRows = tiles / kTilesPerRow;
     const int32_t begun = tiles % kTilesPerRow;
-    std::vector<vk::Rect2D> rects;
+    TileRects rects;
     if (fullRows > 0)
-        rects.emplace_back(vk::Offset2D(0, 0), vk::Extent2D(kAtlasSize, kTileSize * fullRows));
+        rects.Add(vk::Rect2D(vk::Offset2D(0, 0), vk::Extent2D(kAtlasSize, kTileSize * fullRows)));
     if (begun > 0)
-        rects.emplace_back(vk::Offset2D(0, kTileSize * fullRows), vk::Extent2D(kTileSize * begun, kTileSize));
+        rects.Add(vk::Rect2D(vk::Offset2D(0, kTileSize * fullRows), vk::Extent2D(kTileSize * begun, kTileSize)));
     return rects;
 }
 

@@ -15,6 +15,7 @@
 // radius is at most 128 (CLight), so the square never leaves the tile. Every
 // function here is pure, so the passes and the tests share one definition.
 
+#include <array>
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -70,7 +71,19 @@ vk::Rect2D LightScissor(int32_t slot, float radius);
 // rectangles: the full tile rows, then the row begun. Clearing these alone
 // leaves every texel a light of the frame can read as clearing the whole atlas
 // would (lights past kMaxLights get no tile).
-std::vector<vk::Rect2D> UsedTileRects(uint64_t lights);
+// At most two rectangles, held inline: the light pass clears them every frame
+// and a frame allocates nothing once the scene has grown.
+struct TileRects
+{
+    std::array<vk::Rect2D, 2> rects{};
+    uint32_t count = 0;
+
+    void Add(const vk::Rect2D& rect) { rects[count++] = rect; }
+    const vk::Rect2D* begin() const { return rects.data(); }
+    const vk::Rect2D* end() const { return rects.data() + count; }
+    bool empty() const { return count == 0; }
+};
+TileRects UsedTileRects(uint64_t lights);
 // The smallest rectangle from the atlas's origin that holds those tiles: the
 // render area of the light and shadow passes, so that a frame with a few
 // lights does not load, store or resolve the whole 64 MB image.

@@ -63,8 +63,11 @@ vk::CommandBuffer* LightPipeline::Record()
 
     const vk::ClearAttachment clear(vk::ImageAspectFlagBits::eColor, 0,
                                     vk::ClearColorValue(std::array<float, 4>{0, 0, 0, 0}));
-    const std::vector<vk::Rect2D> tiles =
-        clearWholeAtlas ? std::vector<vk::Rect2D>{vk::Rect2D({0, 0}, {kAtlasSize, kAtlasSize})} : UsedTileRects(lights);
+    TileRects tiles;
+    if (clearWholeAtlas)
+        tiles.Add(vk::Rect2D({0, 0}, {kAtlasSize, kAtlasSize}));
+    else
+        tiles = UsedTileRects(lights);
     for (const vk::Rect2D& rect : tiles)
         cmd.clearAttachments(clear, vk::ClearRect(rect, 0, 1));
 
