@@ -7,6 +7,8 @@
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
+#include "Game/Levels/LevelTestSupport.h"
+#include "Game/Levels/Tilemap.h"
 #include "Game/Rendering/BoxesPass.h"
 #include "Game/Rendering/CLight.h"
 #include "Game/Rendering/CRender.h"
@@ -40,6 +42,24 @@ std::array<int, 3> At(const Golden::Pixels& frame, float x, float y)
 int Brightness(const std::array<int, 3>& rgb)
 {
     return rgb[0] + rgb[1] + rgb[2];
+}
+
+// A flat sprite of the object pass, tinted `colour` over a white texture.
+void AddSprite(X::Space& space, uint32_t texture, glm::vec2 position, glm::vec2 size, float layer, glm::vec4 colour)
+{
+    const X::Entity entity = space.CreateEntity();
+    space.AddComponent<CTransform>(entity, position, size, layer);
+    space.AddComponent<CRender>(entity, SharedMeshes::Quad);
+    CUniformsForward& uniforms = space.AddComponent<CUniformsForward>(entity);
+    uniforms.colour = colour;
+    uniforms.textureIndex = texture;
+}
+
+Image WhiteImage()
+{
+    Image image = Image::CreateBlank(4, 4, 4);
+    std::memset(image.GetPixels(), 255, 4 * 4 * 4);
+    return image;
 }
 
 class LightingTest : public SceneCapture::SceneCaptureTest
@@ -88,6 +108,43 @@ TEST_F(LightingTest, PlatformCastsItsShadowOnTheFarSide)
     const std::array<int, 3> stone = At(frame, 320, 180);
     EXPECT_NEAR(stone[0], 90, 2);
     EXPECT_TRUE(Golden::MatchesGolden(frame, "LightBesidePlatform"));
+}
+
+TEST_F(LightingTest, TileMapPlatformsCastTheirShadowsAwayFromTheLight)
+{
+    using namespace LevelTests;
+    Tiles::RegisterTileTypes();
+    StartContext();
+    // The object pass draws the platforms' sprites over a backdrop behind the lights.
+    Image whiteImage = WhiteImage();
+    TextureWrapper white(whiteImage, GetDevice());
+    AddSprite(space, white.slot, {320.0f, 180.0f}, {640.0f, 360.0f}, -1.0f, glm::vec4(0.12f, 0.11f, 0.16f, 1.0f));
+    // A run of four platforms, cells 18 to 21 of row 11 (x 288 to 352, y 164.2
+    // to 180.2), as the arena adds its map; the collider in the light's reach
+    // (x 368 to 384, y 195.5 to 211.5) casts nothing.
+    Tiles::Tilemap map(MakeLevel({{18, 11, PlatformId()},
+                                  {19, 11, PlatformId()},
+                                  {20, 11, PlatformId()},
+                                  {21, 11, PlatformId()},
+                                  {23, 13, ColliderId()}},
+                                 1));
+    map.AddToSpace(space);
+    Shadows().BuildShadowGeometry(space, &map);
+    EXPECT_EQ(Shadows().GetStrip().size(), 4 * Lighting::kVerticesPerBox);
+    AddLight({320.0f, 230.0f}, kWarm, 110.0f, 1);
+
+    const Golden::Pixels frame = Capture(2);
+    const int background = Brightness(At(frame, 40, 330));
+    EXPECT_GT(Brightness(At(frame, 320, 280)), background + 60) << "above the platforms: lit";
+    EXPECT_LE(Brightness(At(frame, 328, 140)), background + 3) << "below them: in shadow";
+    EXPECT_GT(Brightness(At(frame, 240, 180)), background + 30) << "beside them: lit";
+    EXPECT_GT(Brightness(At(frame, 404, 190)), background + 30) << "behind the collider: lit";
+    EXPECT_TRUE(Golden::MatchesGolden(frame, "TileMapPlatformShadows"));
+
+    // The arena gone: the next frames record nothing for the pass.
+    Shadows().BuildShadowGeometry(space, nullptr);
+    EXPECT_EQ(Shadows().Record(), nullptr);
+    RenderFrames(2);
 }
 
 TEST_F(LightingTest, TwoColouredLightsAddUp)
@@ -198,18 +255,10 @@ TEST_F(LightingTest, TheBackdropsDepthMapDimsLightsOnWhatLiesDeep)
 TEST_F(LightingTest, SpritesOfTheObjectPassCastAndCatchTheLight)
 {
     StartContext();
-    Image whiteImage = Image::CreateBlank(4, 4, 4);
-    std::memset(whiteImage.GetPixels(), 255, 4 * 4 * 4);
+    Image whiteImage = WhiteImage();
     TextureWrapper white(whiteImage, GetDevice());
     auto sprite = [&](glm::vec2 position, glm::vec2 size, float layer, glm::vec4 colour)
-    {
-        const X::Entity entity = space.CreateEntity();
-        space.AddComponent<CTransform>(entity, position, size, layer);
-        space.AddComponent<CRender>(entity, SharedMeshes::Quad);
-        CUniformsForward& uniforms = space.AddComponent<CUniformsForward>(entity);
-        uniforms.colour = colour;
-        uniforms.textureIndex = white.slot;
-    };
+    { AddSprite(space, white.slot, position, size, layer, colour); };
     // A backdrop behind the lights, a row of platform tiles in front of them.
     const glm::vec4 stone(0.353f, 0.337f, 0.42f, 1.0f);
     sprite({320.0f, 180.0f}, {640.0f, 360.0f}, -1.0f, glm::vec4(0.12f, 0.11f, 0.16f, 1.0f));

@@ -1,10 +1,15 @@
 // The lighting passes' arithmetic: lights, atlas slots, scissors, the shadow
 // strip and the push-constant blocks as the shaders read them.
 
+#include "Engine/Source/ECS/Space.h"
+#include "Game/Levels/LevelTestSupport.h"
+#include "Game/Levels/Tilemap.h"
 #include "Game/Rendering/CLight.h"
 #include "Game/Rendering/Lighting/LightAtlas.h"
 #include "Game/Rendering/Lighting/ShadowGeometry.h"
+#include "Game/Rendering/Lighting/ShadowPipeline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -139,6 +144,78 @@ TEST(ShadowGeometry, BoxesFollowEachOtherInOrder)
     ASSERT_EQ(strip.size(), 40u);
     EXPECT_EQ(strip[20].position, glm::vec3(boxes[1][0], 0.0f));
     EXPECT_TRUE(BuildShadowStrip({}).empty());
+}
+
+// The boxes a strip was built from: corners c0 to c3 are vertices 3, 5, 11 and
+// 9 of each box's 20, sorted so that the tile map's cell order does not matter.
+std::vector<BoxCorners> BoxesOfStrip(const std::vector<hv::PosVertex>& strip)
+{
+    std::vector<BoxCorners> boxes;
+    for (size_t first = 0; first + kVerticesPerBox <= strip.size(); first += kVerticesPerBox)
+    {
+        auto corner = [&](size_t vertex) { return glm::vec2(strip[first + vertex - 1].position); };
+        boxes.push_back({corner(3), corner(5), corner(11), corner(9)});
+    }
+    const auto before = [](const BoxCorners& a, const BoxCorners& b)
+    { return std::pair(a[0].x, a[0].y) < std::pair(b[0].x, b[0].y); };
+    std::sort(boxes.begin(), boxes.end(), before);
+    return boxes;
+}
+
+TEST(ShadowGeometry, TheArenasTileMapCastsFromItsPlatformTilesAlone)
+{
+    using namespace LevelTests;
+    Tiles::RegisterTileTypes();
+    // Two level layers: platforms in both, beside a collider, a spawn point and
+    // a type met only in a file, none of which casts.
+    LevelFile::Level level = MakeLevel(
+        {{0, 0, ColliderId()}, {3, 5, PlatformId()}, {4, 5, PlatformId()}, {5, 6, SpawnId()}, {6, 5, 0x1234u}});
+    LevelFile::Layer& upper = level.layers.emplace_back();
+    upper.zDepth = 2;
+    upper.cells[39][22] = PlatformId();
+    Tiles::Tilemap map(level);
+
+    // Cell (x, y)'s tile spans x * 16 to + 16 and y * 360 / 23 - 8 to + 16.
+    auto tileBox = [](float x, float y)
+    {
+        const float left = x * 16.0f;
+        const float bottom = y * (360.0f / 23.0f) - 8.0f;
+        return BoxCorners{glm::vec2(left, bottom + 16.0f), glm::vec2(left + 16.0f, bottom + 16.0f),
+                          glm::vec2(left + 16.0f, bottom), glm::vec2(left, bottom)};
+    };
+    const std::vector<BoxCorners> expected = {tileBox(3, 5), tileBox(4, 5), tileBox(39, 22)};
+
+    ShadowPipeline pass;
+    X::Space space;
+    // Not yet added to the space: no tile has a collider there.
+    pass.BuildShadowGeometry(space, &map);
+    EXPECT_TRUE(pass.hasGeometry);
+    EXPECT_TRUE(pass.GetStrip().empty());
+
+    map.AddToSpace(space);
+    pass.BuildShadowGeometry(space, &map);
+    EXPECT_TRUE(pass.hasGeometry);
+    EXPECT_TRUE(pass.geometryDirty);
+    ASSERT_EQ(pass.GetStrip().size(), expected.size() * kVerticesPerBox);
+    const std::vector<BoxCorners> cast = BoxesOfStrip(pass.GetStrip());
+    for (size_t i = 0; i < expected.size(); ++i)
+        for (size_t c = 0; c < 4; ++c)
+        {
+            EXPECT_NEAR(cast[i][c].x, expected[i][c].x, 1e-4f) << "box " << i << " corner " << c;
+            EXPECT_NEAR(cast[i][c].y, expected[i][c].y, 1e-4f) << "box " << i << " corner " << c;
+        }
+
+    // The arena gone: no geometry.
+    pass.BuildShadowGeometry(space, nullptr);
+    EXPECT_FALSE(pass.hasGeometry);
+    EXPECT_TRUE(pass.GetStrip().empty());
+
+    // A map without any platform layer: geometry, but an empty strip.
+    Tiles::Tilemap colliders(MakeLevel({{1, 1, ColliderId()}}));
+    colliders.AddToSpace(space);
+    pass.BuildShadowGeometry(space, &colliders);
+    EXPECT_TRUE(pass.hasGeometry);
+    EXPECT_TRUE(pass.GetStrip().empty());
 }
 
 TEST(ShadowGeometry, ViewportPutsTheLightOnItsTileCentre)

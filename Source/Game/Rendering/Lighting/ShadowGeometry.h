@@ -25,6 +25,15 @@
 #include <vector>
 #include <vulkan/vulkan.hpp>
 
+namespace X
+{
+class Space;
+}
+namespace Tiles
+{
+class Tilemap;
+}
+
 namespace Lighting
 {
 using BoxCorners = std::array<glm::vec2, 4>;
@@ -32,6 +41,12 @@ using BoxCorners = std::array<glm::vec2, 4>;
 // A box collider's world corners: the unit corners (-0.5, 0.5), (0.5, 0.5),
 // (0.5, -0.5), (-0.5, -0.5) scaled by size, moved to centre; not rotated.
 BoxCorners WorldCorners(glm::vec2 centre, glm::vec2 size);
+
+// The world corners of the box collider of every platform tile of `map` in
+// `space`, layer by layer in the map's order. A tile without a collider in
+// `space` (the map was added to another space, or not at all) casts nothing.
+// Defined by the levels library (ShadowPipeline.h says why).
+std::vector<BoxCorners> PlatformCasters(X::Space& space, Tiles::Tilemap& map);
 
 inline constexpr size_t kVerticesPerBox = 20;
 

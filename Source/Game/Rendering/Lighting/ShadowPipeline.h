@@ -6,10 +6,15 @@
 // shadow-casting light into the light's tile and channel, combined with the
 // atlas by minimum so it can only darken.
 //
-// Casters: BuildShadowGeometry takes the platform boxes as world corners. The
-// arena hands it its tile map's platform tiles; until the tile map exists the
-// boxes come from whoever places the colliders (the tests place them
-// directly). RemoveShadowGeometry turns the pass off again.
+// Casters: the arena hands BuildShadowGeometry its world space and tile map,
+// and the casters are the box colliders of the map's platform tiles in that
+// space, read once. The box form is the shared inner step, open to callers
+// that place colliders without a map. No map (the arena gone) turns the pass
+// off again, as RemoveShadowGeometry does.
+//
+// The tile-map form lives in the levels library (Game/Levels/ShadowCasters.cpp):
+// that library links this one for the platforms' sprites, so rendering cannot
+// link it back; whoever hands the pass a tile map links the levels anyway.
 //
 // Layouts: the light pass leaves the atlas in the colour-attachment layout and
 // this render pass moves it to the shader-read layout for compositing. When
@@ -47,6 +52,9 @@ class ShadowPipeline : public hv::IGraphicsPipeline
     // Replaces the casters (an empty list is geometry too: every draw then
     // draws nothing). The device copy is recorded by the next frame.
     void BuildShadowGeometry(std::span<const BoxCorners> casters);
+    // The casters of `map`'s platform tiles as added to `space`; no map removes
+    // the geometry.
+    void BuildShadowGeometry(X::Space& space, Tiles::Tilemap* map);
     // No geometry: the pass records nothing until the next BuildShadowGeometry.
     void RemoveShadowGeometry();
 
