@@ -93,7 +93,8 @@ template <typename Pipeline, int Set> class UniformSet : public IOwned<Device>
     void WritePending()
     {
         const uint32_t image = m_owner->GetImageIndex();
-        std::vector<vk::WriteDescriptorSet> writes;
+        std::vector<vk::WriteDescriptorSet>& writes = m_writes;
+        writes.clear();
         for (const auto& [number, binding] : bindings)
         {
             if (!binding->IsPending(image, index))
@@ -119,5 +120,8 @@ template <typename Pipeline, int Set> class UniformSet : public IOwned<Device>
     }
 
     bool m_holdsIndex = false;
+    // Kept between calls: sets whose images are rebound every frame (the post
+    // effects' sources) write each frame without allocating.
+    std::vector<vk::WriteDescriptorSet> m_writes;
 };
 } // namespace hv
