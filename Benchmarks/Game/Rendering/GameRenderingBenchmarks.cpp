@@ -44,6 +44,7 @@
 #include "Game/Rendering/PostFX/Shockwave.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -506,20 +507,37 @@ void BM_VkcubeFrame(benchmark::State& state)
         state.SkipWithError("needs vkcube (the package vulkan-tools)");
         return;
     }
+    // A frame is the difference of a long and a short run over their frame
+    // counts, so start-up cancels out. On a loaded machine one start-up can
+    // cost more than the frames between the runs (a negative frame): the
+    // fastest of a few runs of each, far enough apart, keeps it out.
     constexpr int kShort = 20;
-    constexpr int kLong = 80;
+    constexpr int kLong = 320;
+    constexpr int kTries = 3;
+    const auto fastest = [](int frames) -> std::optional<double>
+    {
+        std::optional<double> best;
+        for (int i = 0; i < kTries; ++i)
+        {
+            const std::optional<double> run = RunVkcube(frames);
+            if (!run)
+                return std::nullopt;
+            best = best ? std::min(*best, *run) : *run;
+        }
+        return best;
+    };
     double total = 0.0;
     int64_t runs = 0;
     for (auto _ : state)
     {
-        const std::optional<double> shortRun = RunVkcube(kShort);
-        const std::optional<double> longRun = RunVkcube(kLong);
+        const std::optional<double> shortRun = fastest(kShort);
+        const std::optional<double> longRun = fastest(kLong);
         if (!shortRun || !longRun)
         {
             state.SkipWithError("vkcube did not run to its frame count");
             return;
         }
-        const double perFrame = (*longRun - *shortRun) / double(kLong - kShort);
+        const double perFrame = std::max(0.0, *longRun - *shortRun) / double(kLong - kShort);
         state.SetIterationTime(perFrame);
         total += perFrame;
         ++runs;
