@@ -117,16 +117,8 @@ vk::CommandBuffer* OutputPipeline::Record()
     cmd.pushConstants(pipelineLayout.Get(), vk::ShaderStageFlagBits::eFragment, 0, sizeof(float), &sceneTime);
 
     const hv::Mesh<hv::TexVertex>& quad = *SharedMeshes::ScreenQuad;
-    cmd.bindVertexBuffers(0, quad.vertexBuffer.Get(), vk::DeviceSize{0});
-    if (quad.indexBuffer.indexCount > 0)
-    {
-        cmd.bindIndexBuffer(quad.indexBuffer.Get(), 0, vk::IndexType::eUint32);
-        cmd.drawIndexed(quad.indexBuffer.indexCount, 1, 0, 0, 0);
-    }
-    else
-    {
-        cmd.draw(quad.vertexBuffer.vertexCount, 1, 0, 0);
-    }
+    Rendering::BindMesh(cmd, quad);
+    Rendering::DrawMesh(cmd, quad);
     cmd.endRenderPass();
     hv::EndCommandLabel(cmd);
     cmd.end();

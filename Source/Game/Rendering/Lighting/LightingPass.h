@@ -88,20 +88,7 @@ void BuildLightingPass(hv::IGraphicsPipeline& pass, std::type_index type, std::s
 // The light atlas of the renderer's game rendering context.
 hv::FrameBufferAttachment& FindLightAtlas(hv::IGraphicsPipeline& pass);
 
-// Draws a mesh once: indexed when it has indices, else by its vertex count.
-template <typename Mesh> void DrawMesh(vk::CommandBuffer commandBuffer, const Mesh& mesh)
-{
-    if (mesh.indexBuffer.indexCount > 0)
-        commandBuffer.drawIndexed(mesh.indexBuffer.indexCount, 1, 0, 0, 0);
-    else
-        commandBuffer.draw(mesh.vertexBuffer.vertexCount, 1, 0, 0);
-}
-
-// Binds a mesh's vertex buffer at binding 0 and its index buffer when it has one.
-template <typename Mesh> void BindMesh(vk::CommandBuffer commandBuffer, const Mesh& mesh)
-{
-    commandBuffer.bindVertexBuffers(0, mesh.vertexBuffer.Get(), vk::DeviceSize{0});
-    if (mesh.indexBuffer.indexCount > 0)
-        commandBuffer.bindIndexBuffer(mesh.indexBuffer.Get(), 0, vk::IndexType::eUint32);
-}
+// The mesh helpers are the passes' shared ones.
+using Rendering::BindMesh;
+using Rendering::DrawMesh;
 } // namespace Lighting

@@ -130,16 +130,8 @@ template <typename T> class IPostFXPipeline : public hv::IGraphicsPipeline
         cmd.bindDescriptorSets(vk::PipelineBindPoint::eGraphics, pipelineLayout.Get(), 1,
                                uniformSet.set->descriptorSets.at(image).at(uniformSet.index), {});
         const hv::Mesh<hv::TexVertex>& quad = *SharedMeshes::ScreenQuad;
-        cmd.bindVertexBuffers(0, quad.vertexBuffer.Get(), vk::DeviceSize{0});
-        if (quad.indexBuffer.indexCount > 0)
-        {
-            cmd.bindIndexBuffer(quad.indexBuffer.Get(), 0, vk::IndexType::eUint32);
-            cmd.drawIndexed(quad.indexBuffer.indexCount, 1, 0, 0, 0);
-        }
-        else
-        {
-            cmd.draw(quad.vertexBuffer.vertexCount, 1, 0, 0);
-        }
+        Rendering::BindMesh(cmd, quad);
+        Rendering::DrawMesh(cmd, quad);
         cmd.endRenderPass();
 
         if constexpr (T::kReturnsLayouts)
