@@ -51,6 +51,21 @@ class PostFXTest : public SceneCapture::SceneTest
     template <typename T> T& Effect() { return *context->GetPipeline<T>(); }
 };
 
+// A resize remakes the images: on a stack of the test's own.
+class PostFXOwnStackTest : public SceneCapture::SceneCaptureTest
+{
+  protected:
+    void StartWithBoxes(std::vector<PaintedBox> boxes)
+    {
+        StartContext(
+            [boxes](GameRenderingContext& c)
+            {
+                c.AddPass<BoxesPass>(PassSlot::Particles, kBackground, boxes);
+                GameRenderingContext::AddGamePasses(c);
+            });
+    }
+};
+
 TEST_F(PostFXTest, TheGamesPassesRunInFrameOrder)
 {
     ASSERT_NE(PostFXController::instance, nullptr);
@@ -84,7 +99,7 @@ TEST_F(PostFXTest, IdleEffectsLeaveThePictureAsItWas)
     EXPECT_EQ(frame.Count(10, 9, 14, 1), size_t(640 * 360 / 2));
 }
 
-TEST_F(PostFXTest, AfterAResizeTheEffectsSampleTheNewImages)
+TEST_F(PostFXOwnStackTest, AfterAResizeTheEffectsSampleTheNewImages)
 {
     StartWithBoxes(Bars());
     RenderFrames(2);

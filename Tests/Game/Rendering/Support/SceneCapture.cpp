@@ -88,8 +88,9 @@ Golden::Pixels FrameGrabber::LastFrame() const
 
 void SceneCaptureTest::SetUp()
 {
+    DropSharedStack();
     m_assets = std::make_unique<TestSupport::SourceAssets>();
-    RendererTest::SetUp();
+    StartRenderer(m_size);
     TextureWrapper::SetDefaultDevice(&GetDevice());
 }
 

@@ -87,6 +87,11 @@ class FrameGrabber : public hv::IRenderingContext
 class SceneCaptureTest : public GpuTest::RendererTest
 {
   protected:
+    // The window (and the view's swapchain) at `size`.
+    explicit SceneCaptureTest(hv::WindowSize size = {640, 360}) : m_size(size) {}
+    // Drops the program's shared stack first: the game's rendering singletons
+    // (the post-effects controller, the particle pool, the debug queue) serve
+    // one context at a time.
     void SetUp() override;
     void TearDown() override;
 
@@ -102,6 +107,7 @@ class SceneCaptureTest : public GpuTest::RendererTest
 
   private:
     std::unique_ptr<TestSupport::SourceAssets> m_assets;
+    hv::WindowSize m_size;
 };
 
 // Renders n frames and returns the last one as presented; a failure when the
