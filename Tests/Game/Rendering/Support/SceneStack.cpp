@@ -199,6 +199,11 @@ void SceneStack::Reset()
     context->pendingProjection = GameRenderingContext::ScreenProjection();
     boxes->Stop();
 
+    // The frames of a resize rebuild the passes' targets; should one of them
+    // have taken other indices or slots than at the baseline, putting the
+    // baseline's free lists back would hand out what it holds.
+    if (const std::string changed = FindLeaks(); !changed.empty())
+        throw std::runtime_error("the stack's own passes hold other indices after the reset:\n" + changed);
     hv::Descriptors& descriptors = renderer->GetDevice().GetDescriptors();
     for (const FreeList& list : m_freeLists)
         SetOf(descriptors, list.pass, list.set).freeIndices = list.indices;

@@ -64,7 +64,9 @@ class SceneStack
     // indices) and the debug pass's shape space (a test's own).
     void DropQueuedShapes();
     // Back to the state of a fresh stack (see the top of the file). Throws
-    // std::runtime_error when the window does not return to 640 x 360.
+    // std::runtime_error when the window does not return to 640 x 360, or
+    // when the frames of that resize left the stack's passes holding other
+    // indices than at the baseline.
     void Reset();
 
     // Stacks built in this process so far.
