@@ -85,31 +85,44 @@ template <typename Effect> void ResetEffectRun(Effect& effect)
 
 SceneStack::SceneStack() : m_previousFolder(std::filesystem::current_path())
 {
-    // The registry finds Assets by walking up from the working folder.
-    std::filesystem::current_path(TestSupport::SourceDir());
-    window = GpuTest::OpenTestWindow({kViewSize.width, kViewSize.height});
-    renderer = std::make_unique<hv::Renderer>();
-    renderer->Initialise(window);
-    TextureWrapper::SetDefaultDevice(&renderer->GetDevice());
+    try
+    {
+        // The registry finds Assets by walking up from the working folder.
+        std::filesystem::current_path(TestSupport::SourceDir());
+        window = GpuTest::OpenTestWindow({kViewSize.width, kViewSize.height});
+        renderer = std::make_unique<hv::Renderer>();
+        renderer->Initialise(window);
+        TextureWrapper::SetDefaultDevice(&renderer->GetDevice());
 
-    context = renderer->AddRenderingContext(new GameRenderingContext(*renderer));
-    grabber = renderer->AddRenderingContext(new FrameGrabber(*renderer));
-    context->Initialise(
-        [this](GameRenderingContext& c)
-        {
-            // Added first, so it runs right after the object pass in the particle slot.
-            boxes = &c.AddPass<BoxesPass>(PassSlot::Particles);
-            GameRenderingContext::AddGamePasses(c);
-        });
-    // What the registry alone holds (textures the passes looked up and did not
-    // keep) is released here as after every test, so the baseline is what a
-    // test finds.
-    AssetRegistry::Shutdown();
-    TakeBaseline();
-    ++builds;
+        context = renderer->AddRenderingContext(new GameRenderingContext(*renderer));
+        grabber = renderer->AddRenderingContext(new FrameGrabber(*renderer));
+        context->Initialise(
+            [this](GameRenderingContext& c)
+            {
+                // Added first, so it runs right after the object pass in the particle slot.
+                boxes = &c.AddPass<BoxesPass>(PassSlot::Particles);
+                GameRenderingContext::AddGamePasses(c);
+            });
+        // What the registry alone holds (textures the passes looked up and did
+        // not keep) is released here as after every test, so the baseline is
+        // what a test finds.
+        AssetRegistry::Shutdown();
+        TakeBaseline();
+        ++builds;
+    }
+    catch (...)
+    {
+        Release();
+        throw;
+    }
 }
 
 SceneStack::~SceneStack()
+{
+    Release();
+}
+
+void SceneStack::Release()
 {
     AssetRegistry::Shutdown();
     TextureWrapper::SetDefaultDevice(nullptr);
@@ -144,10 +157,11 @@ std::string SceneStack::FindLeaks() const
     for (const FreeList& list : m_freeLists)
     {
         size_t missing = 0;
-        const std::string held = MissingFrom(list.indices, SetOf(descriptors, list.pass, list.set).freeIndices, missing);
+        const std::string held =
+            MissingFrom(list.indices, SetOf(descriptors, list.pass, list.set).freeIndices, missing);
         if (missing > 0)
             out << (list.pass == std::type_index(typeid(hv::Descriptors)) ? std::string("the global set")
-                                                                            : hv::PassName(list.pass))
+                                                                          : hv::PassName(list.pass))
                 << " set " << list.set << ": " << missing << " descriptor index(es) not given back (" << held << ")\n";
     }
     size_t missing = 0;

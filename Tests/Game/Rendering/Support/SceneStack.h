@@ -88,6 +88,8 @@ class SceneStack
 
     void TakeBaseline();
     void RestoreSize();
+    // The destructor's work; also undoes a build that threw half-way.
+    void Release();
     std::vector<FreeList> m_freeLists; // the global set first (pass = Descriptors)
     std::deque<uint32_t> m_freeSlots;
     int32_t m_highestSlot = 0;
