@@ -21,27 +21,17 @@
 
 namespace
 {
-class UIGoldenSceneTest : public UIWidgetTest
+// At the game window's size: a stack of its own.
+class UIGoldenSceneOwnStackTest : public UIWidgetScene<SceneCapture::SceneCaptureTest>
 {
   protected:
-    void SetUp() override
-    {
-        SceneCaptureTest::SetUp();
-        // Again at the game window's size.
-        TextureWrapper::SetDefaultDevice(nullptr);
-        renderer.reset();
-        window.reset();
-        StartRenderer({1280, 720});
-        TextureWrapper::SetDefaultDevice(&GetDevice());
-        StartContext();
-        space = std::make_unique<X::Space>();
-    }
+    UIGoldenSceneOwnStackTest() : UIWidgetScene(hv::WindowSize{1280, 720}) {}
 
     void TearDown() override
     {
         space.reset();
         roninTexture.reset();
-        UIWidgetTest::TearDown();
+        UIWidgetScene::TearDown();
     }
 
     // The ronin sheet in a player's palette: the index image with nothing
@@ -66,7 +56,7 @@ class UIGoldenSceneTest : public UIWidgetTest
     std::unique_ptr<TextureWrapper> roninTexture;
 };
 
-TEST_F(UIGoldenSceneTest, EveryWidgetInOneScene)
+TEST_F(UIGoldenSceneOwnStackTest, EveryWidgetInOneScene)
 {
     X::Space& s = *space;
 
