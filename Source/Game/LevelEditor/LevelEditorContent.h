@@ -45,7 +45,7 @@ inline constexpr std::array kTextures = {
     ContentTexture{kSaveAsPackage, "Bar", 320, 4},
     ContentTexture{kSaveAsPackage, "OutlineVertical", 15, 20},
     ContentTexture{kValidationPackage, "Background", 640, 360},
-    ContentTexture{kValidationPackage, "CheckBox", 30, 30, 2, 2}, // ticked across, focused down
+    ContentTexture{kValidationPackage, "CheckBox", 30, 30, 2, 2},   // ticked across, focused down
     ContentTexture{kValidationPackage, "CrossCheck", 20, 20, 1, 2}, // the cross above
     ContentTexture{kValidationPackage, "RoundedSquare", 270, 180},
 };

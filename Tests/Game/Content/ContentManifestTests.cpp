@@ -295,7 +295,8 @@ TEST_F(ContentManifestTest, TheHowToPagesCellsAreDrawnAndTheGapsBetweenThemClear
     for (int y = 0; y < sheet.GetHeight(); ++y)
         for (int x = 0; x < sheet.GetWidth(); ++x)
             if (sheet.GetPixels()[(static_cast<size_t>(y) * sheet.GetWidth() + x) * 4 + 3] != 0)
-                ++covered[static_cast<size_t>((y / cellHeight) * ScenesContent::kHowToAnimationColumns + x / cellWidth)];
+                ++covered[static_cast<size_t>((y / cellHeight) * ScenesContent::kHowToAnimationColumns +
+                                              x / cellWidth)];
     std::vector<bool> played(static_cast<size_t>(cells), false);
     for (const ScenesContent::CellRange& page : ScenesContent::kHowToPageCells)
         for (int cell = page.first; cell <= page.last; ++cell)
@@ -363,4 +364,3 @@ TEST_F(ContentManifestTest, TheDialogButtonsLeaveTheirNeighboursRoom)
                     << "column " << x << ", row " << y;
 }
 } // namespace
-

@@ -45,7 +45,8 @@ constexpr float kStandingHeight = 25.5f + 6.0f; // half the body and its offset 
 float SurfaceBelow(const Tiles::Tilemap& map, glm::vec2 point)
 {
     using namespace LevelTests;
-    const int32_t row = static_cast<int32_t>((point.y - Tiles::kGridOrigin.y - Tiles::kTileSize.y) / Tiles::kRowPitch + 0.5f);
+    const int32_t row =
+        static_cast<int32_t>((point.y - Tiles::kGridOrigin.y - Tiles::kTileSize.y) / Tiles::kRowPitch + 0.5f);
     const int32_t column = static_cast<int32_t>(point.x / Tiles::kColumnPitch + 0.5f) - 1;
     for (int32_t y = row - 1; y >= 0; --y)
         for (int32_t x = column - 1; x <= column + 2; ++x)
@@ -109,13 +110,12 @@ void ArenaCaptureTest::Capture(Tiles::Tilemap& map, const std::string& name)
     robots.clear();
     AddSprite(Slot(LevelContent::kFactoryBackground), {320.0f, 180.0f}, {640.0f, 360.0f}, -0.5f);
     AddSprite(Slot(LevelContent::kBorderTexture), {320.0f, 180.0f}, {640.0f, 360.0f}, -0.4f);
-    ArenaBackdropSelected.Invoke(ArenaBackdrop{"Factory", std::string(LevelContent::kFactoryBackground),
-                                               std::string(LevelContent::kFactoryDepthMap), {}});
+    ArenaBackdropSelected.Invoke(ArenaBackdrop{
+        "Factory", std::string(LevelContent::kFactoryBackground), std::string(LevelContent::kFactoryDepthMap), {}});
     // The Factory's three lamps.
-    for (const auto& [position, colour] :
-         {std::pair{glm::vec2(90.0f, 317.0f), glm::vec4(0.21f, 0.6f, 0.42f, 0.8f)},
-          std::pair{glm::vec2(460.0f, 317.0f), glm::vec4(0.21f, 0.6f, 0.42f, 0.8f)},
-          std::pair{glm::vec2(360.0f, 317.0f), glm::vec4(0.81f, 0.13f, 0.22f, 0.8f)}})
+    for (const auto& [position, colour] : {std::pair{glm::vec2(90.0f, 317.0f), glm::vec4(0.21f, 0.6f, 0.42f, 0.8f)},
+                                           std::pair{glm::vec2(460.0f, 317.0f), glm::vec4(0.21f, 0.6f, 0.42f, 0.8f)},
+                                           std::pair{glm::vec2(360.0f, 317.0f), glm::vec4(0.81f, 0.13f, 0.22f, 0.8f)}})
     {
         const X::Entity lamp = space->CreateEntity();
         space->AddComponent<CTransform>(lamp).SetPosition(position);
@@ -140,8 +140,7 @@ void ArenaCaptureTest::Capture(Tiles::Tilemap& map, const std::string& name)
         const glm::vec2 player{feet.x, feet.y + kStandingHeight};
         const X::Entity robot =
             AddSprite(Robot(sheets[k], GetDefaultPaletteChoices()[k]),
-                      player + glm::vec2(facingLeft ? -kCellOffset.x : kCellOffset.x, kCellOffset.y), kCellSize,
-                      0.1f);
+                      player + glm::vec2(facingLeft ? -kCellOffset.x : kCellOffset.x, kCellOffset.y), kCellSize, 0.1f);
         CUniformsForward& uniforms = space->GetComponent<CUniformsForward>(robot);
         const int cell = static_cast<int>(4 * k);
         uniforms.uvScale = {1.0f / PlayerContent::kSheetColumns, 1.0f / PlayerContent::kSheetRows};

@@ -105,8 +105,8 @@ TEST_F(UIGoldenSceneTest, EveryWidgetInOneScene)
     hover->SetColour({0.91f, 0.33f, 0.24f, 1.0f});
 
     const glm::vec4 playerColour{0.91f, 0.33f, 0.24f, 1.0f};
-    const auto portrait = UIPlayerPortrait::Create(s, X::NullEntity, {1.0f, 1.0f}, {80.0f, 200.0f}, "P1", "P1",
-                                                   "1ST", playerColour, TintedRonin(GetDefaultPaletteChoices()[0]));
+    const auto portrait = UIPlayerPortrait::Create(s, X::NullEntity, {1.0f, 1.0f}, {80.0f, 200.0f}, "P1", "P1", "1ST",
+                                                   playerColour, TintedRonin(GetDefaultPaletteChoices()[0]));
     portrait->SetStreakText("x3");
     portrait->SetStreakTextColour({1.0f, 0.85f, 0.3f, 1.0f});
 
