@@ -1,6 +1,7 @@
 # The game's art and sounds, made at build time from the readable sources
 # under Art/ (Art/README.md): every "X/Y.tex" becomes "Assets/X/Y.png" and
-# every "X/Y.sfx" becomes "Assets/X/Y.wav", so a source's place names its
+# every "X/Y.sfx" (a sound) or "X/Y.music" (a loop of notes) becomes
+# "Assets/X/Y.wav", so a source's place names its
 # asset ("Art/UI/Textures/UIModal/Modal.tex" is "UI:Textures:UIModal:Modal"
 # once registered in AssetRegistry.ini). The generated files are ignored by
 # git; the tool writes each through a temporary file and a rename.
@@ -27,8 +28,10 @@ function(korvane_build_content name)
 
   file(GLOB_RECURSE textures CONFIGURE_DEPENDS ${KORVANE_ART_DIR}/*.tex)
   file(GLOB_RECURSE sounds CONFIGURE_DEPENDS ${KORVANE_ART_DIR}/*.sfx)
+  file(GLOB_RECURSE music CONFIGURE_DEPENDS ${KORVANE_ART_DIR}/*.music)
   list(SORT textures)
   list(SORT sounds)
+  list(SORT music)
   set(outputs)
   foreach(source ${textures})
     file(RELATIVE_PATH relative ${KORVANE_ART_DIR} ${source})
@@ -54,6 +57,18 @@ function(korvane_build_content name)
       COMMAND korvane-content sound ${source} ${output}
       DEPENDS korvane-content ${source}
       COMMENT "Synthesising sound ${relative_out}"
+      VERBATIM)
+    list(APPEND outputs ${output})
+  endforeach()
+  foreach(source ${music})
+    file(RELATIVE_PATH relative ${KORVANE_ART_DIR} ${source})
+    string(REGEX REPLACE "\\.music$" ".wav" relative_out ${relative})
+    set(output ${KORVANE_ASSET_DIR}/${relative_out})
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND korvane-content music ${source} ${output}
+      DEPENDS korvane-content ${source}
+      COMMENT "Playing music ${relative_out}"
       VERBATIM)
     list(APPEND outputs ${output})
   endforeach()

@@ -4,14 +4,16 @@
 //   korvane-content texture --palette <file> [--font <name>=<file>]...
 //                           [--depfile <file>] <source.tex> <out.png>
 //   korvane-content sound <source.sfx> <out.wav>
+//   korvane-content music <source.music> <out.wav>
 //   korvane-content contact-sheet --palette <file> --font mono=<file>
 //                           --art <folder> --assets <folder> <out.png>
 //
-// The build runs the first two for every source (cmake/KorvaneContent.cmake);
+// The build runs the first three for every source (cmake/KorvaneContent.cmake);
 // the "contact-sheet" build target runs the third.
 
 #include "ContactSheet.h"
 #include "FileOutput.h"
+#include "MusicScript.h"
 #include "Palette.h"
 #include "SoundScript.h"
 #include "TextureScript.h"
@@ -100,6 +102,14 @@ void BuildSound(const Arguments& arguments)
     Content::WriteFileAtomically(arguments.positional[1], Content::EncodeWav(Content::Synthesise(sound), sound.rate));
 }
 
+void BuildMusic(const Arguments& arguments)
+{
+    if (arguments.positional.size() != 2)
+        throw std::runtime_error("music takes <source.music> <out.wav>");
+    const Content::MusicLoop loop = Content::RenderMusic(arguments.positional[0]);
+    Content::WriteFileAtomically(arguments.positional[1], Content::EncodeWav(loop.samples, loop.rate));
+}
+
 void BuildContactSheet(const Arguments& arguments)
 {
     if (arguments.positional.size() != 1)
@@ -127,10 +137,12 @@ int main(int argc, char** argv)
             BuildTexture(arguments);
         else if (command == "sound")
             BuildSound(arguments);
+        else if (command == "music")
+            BuildMusic(arguments);
         else if (command == "contact-sheet")
             BuildContactSheet(arguments);
         else
-            throw std::runtime_error("usage: korvane-content texture|sound|contact-sheet ... (see Main.cpp)");
+            throw std::runtime_error("usage: korvane-content texture|sound|music|contact-sheet|clips ... (see Main.cpp)");
         return 0;
     }
     catch (const std::exception& error)
