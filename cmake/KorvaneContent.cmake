@@ -6,8 +6,10 @@
 # once registered in AssetRegistry.ini). The generated files are ignored by
 # git; the tool writes each through a temporary file and a rename.
 #
-# Targets: KorvaneContent (built by default) and contact-sheet, which writes
-# ContactSheet.png in the build folder with every texture at 2x and its name.
+# Targets: KorvaneContent (built by default); contact-sheet, which writes
+# ContactSheet.png in the build folder with every texture at 2x and its name;
+# clips, which writes Clips/<robot>/ in the build folder: each robot clip of
+# Art/ClassicMode/Clips.txt as a numbered strip and a preview at its timings.
 
 set(KORVANE_ART_DIR ${CMAKE_CURRENT_LIST_DIR}/../Art)
 set(KORVANE_ASSET_DIR ${CMAKE_CURRENT_LIST_DIR}/../Assets)
@@ -80,5 +82,21 @@ function(korvane_build_content name)
             --art ${KORVANE_ART_DIR} --assets ${KORVANE_ASSET_DIR} ${CMAKE_BINARY_DIR}/ContactSheet.png
     DEPENDS ${name} korvane-content
     COMMENT "Drawing the contact sheet of every generated texture"
+    VERBATIM)
+
+  set(clip_commands)
+  set(weapons ${KORVANE_ASSET_DIR}/ClassicMode/Player/White/Textures/Weapons)
+  foreach(robot Ronin Shinobi Oni)
+    set(sheet ${KORVANE_ASSET_DIR}/ClassicMode/${robot})
+    list(APPEND clip_commands
+      COMMAND korvane-content clips --palette ${palette} --font mono=${mono_font}
+              --table ${KORVANE_ART_DIR}/ClassicMode/Clips.txt --indexed ${sheet}/Indexed.png
+              --colored ${sheet}/Colored.png --overlay ${weapons}/HeldSwordOverlay.png
+              ${CMAKE_BINARY_DIR}/Clips/${robot})
+  endforeach()
+  add_custom_target(clips
+    ${clip_commands}
+    DEPENDS ${name} korvane-content
+    COMMENT "Drawing the robots' clip strips and previews"
     VERBATIM)
 endfunction()
