@@ -8,6 +8,9 @@
 // at most kJumpRows rows higher (any drop is fine) and at most kReachColumns
 // columns beside it.
 //
+// Solid cells draw nothing, so an official level keeps them only in the
+// frame that the arena's border draws.
+//
 // A body is 40 x 51 units: every spawn needs that much free air above the
 // surface it falls onto, and two spawns closer than a body's width would
 // start their robots inside each other.
@@ -332,6 +335,25 @@ TEST_F(OfficialLevels, SpawnsStandInFreeAirWithinAJumpOfTheGround)
                 EXPECT_LE(drop, kJumpRows) << "no ground within a jump below";
             }
         }
+    }
+}
+
+// Solid cells draw nothing; the arena's border draws the frame of the grid
+// (the two floor rows, the ceiling row and a wall column each side). A solid
+// cell anywhere else would be an invisible wall, and a gap in the frame a
+// hole the border paints over.
+TEST_F(OfficialLevels, SolidCellsFillTheFrameTheBorderDrawsAndNothingElse)
+{
+    for (const auto& [name, level] : levels)
+    {
+        SCOPED_TRACE(name);
+        const Grid grid(level);
+        for (int32_t y = 0; y < grid.height; ++y)
+            for (int32_t x = 0; x < grid.width; ++x)
+            {
+                const bool frame = x == 0 || x == grid.width - 1 || y <= 1 || y == grid.height - 1;
+                EXPECT_EQ(grid.At(x, y) == ColliderId(), frame) << "cell " << x << ", " << y;
+            }
     }
 }
 
