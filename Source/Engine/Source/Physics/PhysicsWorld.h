@@ -96,6 +96,7 @@ class PhysicsWorld
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+    // A dt that is NaN, infinite or negative counts as 0 (debug builds say so once).
     void Step(X::Space& space, float dt);
     // Resets the bodies of every pushed scene and drops the tracked pairs.
     void SubscribeToSceneChanges(SceneManager& manager);
