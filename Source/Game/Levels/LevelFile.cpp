@@ -206,6 +206,10 @@ void ExportAsset(const AssetRegistry::Asset& asset, const Level& level)
 
 uint32_t ParseGameModes(std::string_view text)
 {
+    // std::bitset looks at the first 16 characters only; the rest must still
+    // be digits of the set, or a crafted text passes unnoticed.
+    if (text.find_first_not_of("01") != std::string_view::npos)
+        throw std::invalid_argument("invalid bitset char");
     return static_cast<uint32_t>(std::bitset<16>(text.data(), text.size()).to_ulong());
 }
 

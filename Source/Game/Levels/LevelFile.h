@@ -74,8 +74,9 @@ void Export(const std::string& path, const Level& level);
 void ImportAsset(const AssetRegistry::Asset& asset, Level& level);
 void ExportAsset(const AssetRegistry::Asset& asset, const Level& level);
 
-// The set of a game-mode text; throws std::invalid_argument ("invalid bitset
-// char") for a character other than '0' and '1' among the first 16.
+// The set of a game-mode text, from its first 16 characters; throws
+// std::invalid_argument ("invalid bitset char") for any character other than
+// '0' and '1', wherever it stands.
 uint32_t ParseGameModes(std::string_view text);
 // 16 characters, most significant bit first.
 std::string FormatGameModes(uint32_t gameModes);

@@ -179,6 +179,7 @@ TEST(LevelFile, BadEntriesFailTheImportAndLeaveTheRecordUntouched)
         {"huge size", "'y': 23", "'y': 2147483647", "cells on each axis"},
         {"no game modes", "'gamemodes': '0000000000000011',", "", "\"gamemodes\""},
         {"game modes not binary", "'0000000000000011'", "'00000000000000x1'", "\"gamemodes\""},
+        {"game modes not binary past the sixteenth", "'0000000000000011'", "'00000000000000112'", "\"gamemodes\""},
         {"no depth", "'z_depth': 0, ", "", "\"z_depth\""},
         {"tile without x", "'x': 1, 'y': 2", "'y': 2", "\"x\""},
         {"tile without type", ", 'type': 'Collider'", "", "\"type\""},
