@@ -62,9 +62,9 @@ struct Level
 };
 
 // Reads the file into `level`. Throws std::runtime_error: "Failed to import
-// the level file.\nThe file may have been deleted." when the file cannot be
-// opened as NBT, else a message naming the file and the entry at fault; the
-// record is unchanged then.
+// the level file.\nThe file may have been deleted." when there is no file,
+// else a one-line message naming the file and what is wrong (not NBT, the
+// entry at fault); the record is unchanged then.
 void Import(const std::string& path, Level& level);
 // Writes the record, replacing the file atomically. Throws std::runtime_error
 // when a tile's type has no name (nothing is written) or the file cannot be
