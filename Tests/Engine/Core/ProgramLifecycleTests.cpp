@@ -129,8 +129,8 @@ TEST_F(ProgramPlacementTest, AMissingSaveFolderIsMadeAndAFailedSaveIsReported)
     testing::internal::CaptureStderr();
     SaveWindowPlacement(*window);
     const std::string saveErrors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(saveErrors.find("Could not save the window placement to \"" + MetadataFile().string() + "\": " +
-                              std::strerror(EISDIR) + "\n"),
+    EXPECT_NE(saveErrors.find("Could not save the window placement to \"" + MetadataFile().string() +
+                              "\": " + std::strerror(EISDIR) + "\n"),
               std::string::npos)
         << saveErrors;
     std::filesystem::remove_all(folder);

@@ -317,7 +317,7 @@ TEST_F(GameInputFilesTest, AVirtualControllerDrivesTheMenusFromConnectionToDisco
 // state stays held while either of them holds it, whatever the other does.
 TEST_F(GameInputFilesTest, AStateSharedByTheDPadAndTheStickIsHeldWhileEitherHoldsIt)
 {
-    constexpr Sint16 kLeft = -17000;  // just past the dead zone
+    constexpr Sint16 kLeft = -17000;    // just past the dead zone
     constexpr Sint16 kResting = -15000; // just inside it
     struct Case
     {
@@ -345,10 +345,7 @@ TEST_F(GameInputFilesTest, AStateSharedByTheDPadAndTheStickIsHeldWhileEitherHold
         frame();
         const int32_t id = s_manager->FindControllerSlot(pad->InstanceId());
         const size_t padIndex = id > s_manager->GetKeyboardDeviceId() ? 1 : 0;
-        auto held = [&]
-        {
-            return arena.records.size() == 2 && arena.records[padIndex].HasState("STATE_MoveLeftHeld");
-        };
+        auto held = [&] { return arena.records.size() == 2 && arena.records[padIndex].HasState("STATE_MoveLeftHeld"); };
 
         c.hold(*pad, true);
         frame();

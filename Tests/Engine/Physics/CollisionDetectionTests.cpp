@@ -8,9 +8,9 @@
 
 #include <cstdlib>
 #include <functional>
-#include <optional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -439,18 +439,36 @@ TEST_P(TileChangeTest, IsSeenByTheNextStep)
     EXPECT_NE(contact, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TileChangeTest,
-    testing::Values(
-        TileChange{"moved", false, {0.0f, 9.0f},
-                   [](X::Space& s, X::Entity e) { s.GetComponent<CTransform>(e).SetPosition({-10.0f, 9.0f}); }},
-        TileChange{"scaled", false, {0.0f, 9.0f},
-                   [](X::Space& s, X::Entity e) { s.GetComponent<CTransform>(e).SetScale({16.0f, 20.0f}); }},
-        TileChange{"offset", false, {0.0f, 9.0f},
-                   [](X::Space& s, X::Entity e) { s.GetComponent<AABBCollider>(e).SetOffset({-10.0f, 9.0f}); }},
-        TileChange{"resized", false, {0.0f, 9.0f},
-                   [](X::Space& s, X::Entity e) { s.GetComponent<AABBCollider>(e).SetRelativeSize({1.0f, 1.25f}); }},
-        TileChange{"orientedTurned", true, {0.0f, 17.0f},
-                   [](X::Space& s, X::Entity e)
-                   { s.GetComponent<CTransform>(e).SetRotation(90.0f * CPhysics::kDegreesToRadians); }}),
-    [](const testing::TestParamInfo<TileChange>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, TileChangeTest,
+                         testing::Values(TileChange{"moved",
+                                                    false,
+                                                    {0.0f, 9.0f},
+                                                    [](X::Space& s, X::Entity e) {
+                                                        s.GetComponent<CTransform>(e).SetPosition({-10.0f, 9.0f});
+                                                    }},
+                                         TileChange{"scaled",
+                                                    false,
+                                                    {0.0f, 9.0f},
+                                                    [](X::Space& s, X::Entity e) {
+                                                        s.GetComponent<CTransform>(e).SetScale({16.0f, 20.0f});
+                                                    }},
+                                         TileChange{"offset",
+                                                    false,
+                                                    {0.0f, 9.0f},
+                                                    [](X::Space& s, X::Entity e) {
+                                                        s.GetComponent<AABBCollider>(e).SetOffset({-10.0f, 9.0f});
+                                                    }},
+                                         TileChange{"resized",
+                                                    false,
+                                                    {0.0f, 9.0f},
+                                                    [](X::Space& s, X::Entity e) {
+                                                        s.GetComponent<AABBCollider>(e).SetRelativeSize({1.0f, 1.25f});
+                                                    }},
+                                         TileChange{"orientedTurned",
+                                                    true,
+                                                    {0.0f, 17.0f},
+                                                    [](X::Space& s, X::Entity e) {
+                                                        s.GetComponent<CTransform>(e).SetRotation(
+                                                            90.0f * CPhysics::kDegreesToRadians);
+                                                    }}),
+                         [](const testing::TestParamInfo<TileChange>& info) { return std::string(info.param.what); });

@@ -121,8 +121,8 @@ template <typename S> void AppendItems(X::Space& space, std::vector<BroadPhase::
         if (archetype->signature.Has(X::Internal::ComponentId<CHierarchy>))
         {
             for (uint64_t row = 0; row < count; ++row)
-                items.push_back(MakeItem(space, entities[row], transforms[row], BroadPhase::Item::kComponent,
-                                         colliders[row]));
+                items.push_back(
+                    MakeItem(space, entities[row], transforms[row], BroadPhase::Item::kComponent, colliders[row]));
             continue;
         }
         const CPhysics* bodies = archetype->signature.Has(X::Internal::ComponentId<CPhysics>)

@@ -258,9 +258,9 @@ const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, const Tra
     // tile that stood still keeps its corners from the steps before.
     X::Space& space = transform.GetSpace();
     const X::Entity entity = transform.GetEntity();
-    const bool root = transform.GetReference() == X::NullEntity &&
-                      !space.GetEntityStore().GetArchetype(entity.index)->signature.Has(
-                          X::Internal::ComponentId<CHierarchy>);
+    const bool root =
+        transform.GetReference() == X::NullEntity &&
+        !space.GetEntityStore().GetArchetype(entity.index)->signature.Has(X::Internal::ComponentId<CHierarchy>);
     if (root)
     {
         const CTransform& own = space.GetComponent<CTransform>(entity);
@@ -272,8 +272,8 @@ const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, const Tra
         inputs.size = collider.relativeSize;
         if constexpr (std::is_same_v<S, OBBCollider>)
             inputs.ownRotation = collider.rotation;
-        const bool same = shape.keyed && shape.entity == entity &&
-                          std::memcmp(&inputs, &shape.inputs, sizeof(ShapeInputs)) == 0;
+        const bool same =
+            shape.keyed && shape.entity == entity && std::memcmp(&inputs, &shape.inputs, sizeof(ShapeInputs)) == 0;
         shape.keyed = true;
         shape.entity = entity;
         shape.inputs = inputs;

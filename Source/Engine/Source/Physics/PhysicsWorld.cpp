@@ -53,8 +53,10 @@ void PhysicsWorld::Step(X::Space& space, float dt)
 #ifndef NDEBUG
         static bool reported = false;
         if (!reported)
-            std::fprintf(stderr, "PhysicsWorld::Step: frame time %g is not a finite, non-negative number; taken as 0 "
-                                 "(reported once)\n", static_cast<double>(dt));
+            std::fprintf(stderr,
+                         "PhysicsWorld::Step: frame time %g is not a finite, non-negative number; taken as 0 "
+                         "(reported once)\n",
+                         static_cast<double>(dt));
         reported = true;
 #endif
         dt = 0.0f;
