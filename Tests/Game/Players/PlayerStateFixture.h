@@ -6,7 +6,8 @@
 // player's floor), the attack queue, and optionally one physics step.
 //
 // The frame step is 1/32 s, exact in binary, so timing edges fall where the
-// rules put them. CPlayer loads a texture, so the fixture holds a device.
+// rules put them. CPlayer loads a texture, so the fixture draws on the
+// program's rendering stack.
 
 #include "Game/Players/CHealth.h"
 #include "Game/Players/CPlayer.h"
@@ -42,16 +43,13 @@ struct EntityOrder
     }
 };
 
-class Fixture : public SceneCapture::SceneCaptureTest
+class Fixture : public SceneCapture::SceneTest
 {
   protected:
     static float FrameStep() { return kDt; }
 
     void SetUp() override
     {
-        SceneCaptureTest::SetUp();
-        // Textures join the global texture array, which the context's passes declare.
-        StartContext();
         FrameTime::SetSource(&FrameStep);
         ClearQueues();
         space = std::make_unique<X::Space>();
@@ -63,7 +61,6 @@ class Fixture : public SceneCapture::SceneCaptureTest
         space.reset();
         ClearQueues();
         FrameTime::SetSource(nullptr);
-        SceneCaptureTest::TearDown();
     }
 
     static void ClearQueues()
