@@ -26,6 +26,7 @@
 #include "Engine/Source/Physics/PhysicsWorld.h"
 #include "Game/Rendering/CUniformsForward.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -175,7 +176,14 @@ class Fixture : public SceneCapture::SceneTest
         }
         Delegate::GetCountdownQueue("PlayerManager_PostUpdate").Update(kDt);
         if (physics)
-            world.Step(*space, kDt);
+            StepPhysics();
+    }
+
+    // Exactly one fixed step of the physics world.
+    void StepPhysics()
+    {
+        world.accumulator = std::nextafter(world.fixedStep, 1.0f);
+        world.Step(*space, 0.0f);
     }
 
     void Frames(int n, bool gravity = false, bool physics = false)
