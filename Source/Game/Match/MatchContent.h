@@ -5,6 +5,8 @@
 // tables. The pictures are drawn from sources under Art/NeoTextures and
 // Art/Oddball, the music from note lists under Art/DebugAudio.
 
+#include "Game/Players/PlayerContent.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -12,11 +14,12 @@
 namespace MatchContent
 {
 // The Neo deathmatch: the streak crown (a palette-indexed pair on the player's
-// 65 x 65 quad), the shield bubble, the death burst (12 cells of 48 in a row)
-// and the hazards: crushers and flood at the level's size, debris, bomb.
-inline constexpr std::string_view kCrownIndexed = "NeoTextures:CrownIndexed";
-inline constexpr std::string_view kCrownColored = "NeoTextures:CrownColored";
-inline constexpr std::string_view kShield = "NeoTextures:Shield";
+// 65 x 65 quad) and the shield bubble, which the players draw and so name,
+// the death burst (12 cells of 48 in a row) and the hazards: crushers and
+// flood at the level's size, debris, bomb.
+using PlayerContent::kCrownColored;
+using PlayerContent::kCrownIndexed;
+using PlayerContent::kShield;
 inline constexpr int kOverlaySize = 65;
 inline constexpr std::string_view kExplosion = "NeoTextures:Particles:Explosion";
 inline constexpr int kExplosionCells = 12;
