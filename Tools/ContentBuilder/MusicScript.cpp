@@ -95,7 +95,7 @@ void ReadVoice(const std::vector<std::string>& words, std::map<std::string, Inst
 MusicLoop RenderMusic(const std::filesystem::path& source)
 {
     SoundDescription sound;
-    sound.rate = 22050;
+    sound.rate = 48000;
     float tempo = 0.0f;
     float beats = 0.0f;
     std::map<std::string, Instrument> instruments;
