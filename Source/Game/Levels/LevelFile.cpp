@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -141,7 +142,14 @@ void Import(const std::string& path, Level& level)
 {
     ImNBT::Reader reader;
     if (!reader.OpenFile(path))
-        throw std::runtime_error(kOpenFailure);
+    {
+        // A file that is gone keeps the message players know; one that is
+        // there but broken says what is wrong with it.
+        std::error_code error;
+        if (!std::filesystem::exists(path, error))
+            throw std::runtime_error(kOpenFailure);
+        throw std::runtime_error("Failed to import the level file \"" + path + "\": " + reader.GetOpenError());
+    }
     level = Importer(reader, path).Read();
 }
 
@@ -190,8 +198,9 @@ void Export(const std::string& path, const Level& level)
     writer.EndList();
     writer.EndCompound();
     writer.EndAllScopes();
-    if (!writer.SaveToFile(path))
-        throw std::runtime_error("Failed to save the level file \"" + path + "\"");
+    std::string why;
+    if (!writer.SaveToFile(path, why))
+        throw std::runtime_error("Failed to save the level file \"" + path + "\": " + why);
 }
 
 void ImportAsset(const AssetRegistry::Asset& asset, Level& level)
@@ -206,6 +215,10 @@ void ExportAsset(const AssetRegistry::Asset& asset, const Level& level)
 
 uint32_t ParseGameModes(std::string_view text)
 {
+    // std::bitset looks at the first 16 characters only; the rest must still
+    // be digits of the set, or a crafted text passes unnoticed.
+    if (text.find_first_not_of("01") != std::string_view::npos)
+        throw std::invalid_argument("invalid bitset char");
     return static_cast<uint32_t>(std::bitset<16>(text.data(), text.size()).to_ulong());
 }
 

@@ -62,9 +62,9 @@ struct Level
 };
 
 // Reads the file into `level`. Throws std::runtime_error: "Failed to import
-// the level file.\nThe file may have been deleted." when the file cannot be
-// opened as NBT, else a message naming the file and the entry at fault; the
-// record is unchanged then.
+// the level file.\nThe file may have been deleted." when there is no file,
+// else a one-line message naming the file and what is wrong (not NBT, the
+// entry at fault); the record is unchanged then.
 void Import(const std::string& path, Level& level);
 // Writes the record, replacing the file atomically. Throws std::runtime_error
 // when a tile's type has no name (nothing is written) or the file cannot be
@@ -74,8 +74,9 @@ void Export(const std::string& path, const Level& level);
 void ImportAsset(const AssetRegistry::Asset& asset, Level& level);
 void ExportAsset(const AssetRegistry::Asset& asset, const Level& level);
 
-// The set of a game-mode text; throws std::invalid_argument ("invalid bitset
-// char") for a character other than '0' and '1' among the first 16.
+// The set of a game-mode text, from its first 16 characters; throws
+// std::invalid_argument ("invalid bitset char") for any character other than
+// '0' and '1', wherever it stands.
 uint32_t ParseGameModes(std::string_view text);
 // 16 characters, most significant bit first.
 std::string FormatGameModes(uint32_t gameModes);

@@ -1,6 +1,7 @@
 #include "Game/Levels/LevelFiles.h"
 
 #include "Engine/Source/Assets/AssetFolders.h"
+#include "Game/Levels/LevelNames.h"
 
 #include <functional>
 #include <optional>
@@ -28,7 +29,10 @@ bool IsLevelFile(std::filesystem::directory_entry& entry)
     if (error || !entry.is_regular_file(error) || error)
         return false;
     const std::filesystem::path& path = entry.path();
-    return path.filename().string().size() >= 5 && path.extension().string() == ".lvl";
+    // A name the load refuses is no level file either, so that nothing is
+    // listed (or found taken) that cannot be opened.
+    return path.filename().string().size() >= 5 && path.extension().string() == ".lvl" &&
+           LevelNames::IsSafe(path.stem().string());
 }
 
 // Calls `visit` with the stem of each level file until it returns true.

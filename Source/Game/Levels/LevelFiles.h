@@ -1,8 +1,9 @@
 #pragma once
 // The user's own levels: files "<name>.lvl" in "Levels/Local" of the save
 // folder. A level file is a regular file whose name has at least five
-// characters and ends in exactly ".lvl" (letter case counts); its stem is the
-// level's name. File-system failures throw std::filesystem::filesystem_error.
+// characters and ends in exactly ".lvl" (letter case counts), and whose stem,
+// the level's name, is one the load accepts (LevelNames::IsSafe). File-system
+// failures throw std::filesystem::filesystem_error.
 
 #include <cstddef>
 #include <filesystem>

@@ -30,12 +30,19 @@ void LevelRegistry::LoadLevels()
             {
                 LevelFile::Level level;
                 LevelFile::ImportAsset(*asset, level);
+                // The import leaves a document without a level in it empty;
+                // here that is a bad level, not a 0 by 0 map.
+                if (level.width == 0 && level.height == 0)
+                    throw std::runtime_error("the file has no compound \"level\"");
                 AddLevel(category, name, level);
             }
             catch (const std::exception& error)
             {
+                // One line per level in the log, whatever the message holds.
+                std::string why = error.what();
+                std::replace(why.begin(), why.end(), '\n', ' ');
                 std::printf("Warning: the level \"%s:%s:%s\" is skipped: %s\n", kPackage, category.c_str(),
-                            name.c_str(), error.what());
+                            name.c_str(), why.c_str());
             }
         }
     }

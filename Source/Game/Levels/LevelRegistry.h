@@ -7,8 +7,9 @@
 // loaded and can be looked up by name, but never drawn. The lists are built
 // once at start-up, so levels saved later do not enter them.
 //
-// Levels are outside input: one that cannot be read is skipped with a warning
-// naming it, and start-up goes on.
+// Levels are outside input: one that cannot be read, or holds no level, is
+// skipped with a one-line warning naming its asset and what is wrong, and
+// start-up goes on.
 
 #include "Game/Levels/Tilemap.h"
 

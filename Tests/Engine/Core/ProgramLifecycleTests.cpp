@@ -20,7 +20,9 @@
 #include "Support/TestSupport.h"
 
 #include <SDL2/SDL.h>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -116,10 +118,22 @@ TEST_F(ProgramPlacementTest, AMissingSaveFolderIsMadeAndAFailedSaveIsReported)
     testing::internal::CaptureStderr();
     SaveWindowPlacement(*window);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("Could not save the window placement to \"" + MetadataFile().string() + "\""),
+    EXPECT_NE(errors.find("Could not save the window placement to \"" + MetadataFile().string() + "\": "),
               std::string::npos)
         << errors;
     std::filesystem::remove(folder);
+
+    // The folder is there but the file's place is taken by a folder: the save
+    // itself fails, and the message gives the system's reason.
+    std::filesystem::create_directories(MetadataFile());
+    testing::internal::CaptureStderr();
+    SaveWindowPlacement(*window);
+    const std::string saveErrors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(saveErrors.find("Could not save the window placement to \"" + MetadataFile().string() +
+                              "\": " + std::strerror(EISDIR) + "\n"),
+              std::string::npos)
+        << saveErrors;
+    std::filesystem::remove_all(folder);
     std::filesystem::rename(kept, folder);
 }
 

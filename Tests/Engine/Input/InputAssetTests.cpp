@@ -313,6 +313,68 @@ TEST_F(GameInputFilesTest, AVirtualControllerDrivesTheMenusFromConnectionToDisco
     EXPECT_EQ(s_manager->GetDevice(s_manager->GetKeyboardDeviceId())->GetContextStack().size(), 1u);
 }
 
+// The arena binds running left to the d-pad and to the stick's left side; the
+// state stays held while either of them holds it, whatever the other does.
+TEST_F(GameInputFilesTest, AStateSharedByTheDPadAndTheStickIsHeldWhileEitherHoldsIt)
+{
+    constexpr Sint16 kLeft = -17000;    // just past the dead zone
+    constexpr Sint16 kResting = -15000; // just inside it
+    struct Case
+    {
+        const char* what;
+        std::function<void(VirtualController&, bool)> hold;   // the binding held throughout
+        std::function<void(VirtualController&, bool)> jitter; // the one that comes and goes
+    };
+    auto dpad = [](VirtualController& pad, bool on) { pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, on); };
+    auto stick = [](VirtualController& pad, bool on) { pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, on ? kLeft : kResting); };
+    const Case cases[] = {{"d-pad held, stick jittering across its threshold", dpad, stick},
+                          {"stick held, d-pad tapped", stick, dpad}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Owner arena;
+        auto listener = std::make_unique<SceneInputListener<Owner>>(&arena, "ArenaContext");
+        auto pad = std::make_unique<VirtualController>();
+        auto frame = [&]
+        {
+            arena.records.clear();
+            s_manager->BeginFrame();
+            s_manager->PollEvents();
+            s_manager->Update();
+        };
+        frame();
+        const int32_t id = s_manager->FindControllerSlot(pad->InstanceId());
+        const size_t padIndex = id > s_manager->GetKeyboardDeviceId() ? 1 : 0;
+        auto held = [&] { return arena.records.size() == 2 && arena.records[padIndex].HasState("STATE_MoveLeftHeld"); };
+
+        c.hold(*pad, true);
+        frame();
+        ASSERT_TRUE(held());
+        for (int i = 0; i < 4; ++i)
+        {
+            c.jitter(*pad, true);
+            frame();
+            EXPECT_TRUE(held()) << "other binding on, round " << i;
+            c.jitter(*pad, false);
+            frame();
+            EXPECT_TRUE(held()) << "other binding off, round " << i;
+        }
+        // Both on, then the held one lets go first: the other still holds it.
+        c.jitter(*pad, true);
+        frame();
+        c.hold(*pad, false);
+        frame();
+        EXPECT_TRUE(held()) << "released by the first binding while the second is on";
+        c.jitter(*pad, false);
+        frame();
+        EXPECT_FALSE(held()) << "both bindings off";
+
+        listener.reset();
+        pad.reset();
+        frame();
+    }
+}
+
 // Each failure keeps the message's first words and adds the asset's name and why.
 TEST_F(GameInputFilesTest, AFileThatCannotBeReadIsAnErrorNamingTheAssetAndWhy)
 {

@@ -7,8 +7,10 @@
 #include "Engine/Source/Physics/CColliderCollection.h"
 
 #include <cstdlib>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -394,3 +396,79 @@ TEST_F(CollisionTest, AColliderAListenerMovesIsTestedWhereItNowIs)
     EXPECT_TRUE(Log().empty()) << Log().front();
 }
 } // namespace
+
+// A still tile keeps its corners from one step to the next; whatever changes
+// what they are made of (its transform's values, the collider's offset or
+// size) must be seen by the next step. The player is a trigger, so nothing
+// moves it, and it records the contact it hears; each change keeps the pair in
+// reach of each other but changes (or makes) the contact.
+struct TileChange
+{
+    const char* what;
+    bool oriented;
+    glm::vec2 player;
+    std::function<void(X::Space&, X::Entity)> change;
+};
+
+class TileChangeTest : public testing::TestWithParam<TileChange>
+{
+};
+
+TEST_P(TileChangeTest, IsSeenByTheNextStep)
+{
+    std::srand(5);
+    X::Space space;
+    PhysicsWorld world(kStep, kCap);
+    const TileChange& c = GetParam();
+    // An oriented tile's bounds cover every turn of it, so it is tested while apart.
+    const X::Entity tile = c.oriented ? MakeOrientedBox(space, {0.0f, 0.0f}, {40.0f, 4.0f}, 0.0f, 2, 2)
+                                      : MakeBox(space, {0.0f, 0.0f}, {16.0f, 16.0f}, 2, 2);
+    const X::Entity player = MakeBox(space, c.player, {6.0f, 6.0f}, 4, 6);
+    space.GetComponent<AABBCollider>(player).SetTrigger(true);
+    std::optional<glm::vec3> contact; // normal and depth of the last contact heard
+    space.GetComponent<AABBCollider>(player).GetHitEvent().Subscribe(
+        [&contact](void*, const Physics::CollisionInfo& info)
+        { contact = glm::vec3(info.GetContact().GetNormal(), info.GetContact().GetPenetration()); });
+    for (int i = 0; i < 3; ++i)
+        StepOnce(world, space);
+    const std::optional<glm::vec3> before = contact;
+    contact.reset();
+    c.change(space, tile);
+    StepOnce(world, space);
+    ASSERT_TRUE(contact.has_value());
+    EXPECT_NE(contact, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TileChangeTest,
+                         testing::Values(TileChange{"moved",
+                                                    false,
+                                                    {0.0f, 9.0f},
+                                                    [](X::Space& s, X::Entity e) {
+                                                        s.GetComponent<CTransform>(e).SetPosition({-10.0f, 9.0f});
+                                                    }},
+                                         TileChange{"scaled",
+                                                    false,
+                                                    {0.0f, 9.0f},
+                                                    [](X::Space& s, X::Entity e) {
+                                                        s.GetComponent<CTransform>(e).SetScale({16.0f, 20.0f});
+                                                    }},
+                                         TileChange{"offset",
+                                                    false,
+                                                    {0.0f, 9.0f},
+                                                    [](X::Space& s, X::Entity e) {
+                                                        s.GetComponent<AABBCollider>(e).SetOffset({-10.0f, 9.0f});
+                                                    }},
+                                         TileChange{"resized",
+                                                    false,
+                                                    {0.0f, 9.0f},
+                                                    [](X::Space& s, X::Entity e) {
+                                                        s.GetComponent<AABBCollider>(e).SetRelativeSize({1.0f, 1.25f});
+                                                    }},
+                                         TileChange{"orientedTurned",
+                                                    true,
+                                                    {0.0f, 17.0f},
+                                                    [](X::Space& s, X::Entity e) {
+                                                        s.GetComponent<CTransform>(e).SetRotation(
+                                                            90.0f * CPhysics::kDegreesToRadians);
+                                                    }}),
+                         [](const testing::TestParamInfo<TileChange>& info) { return std::string(info.param.what); });

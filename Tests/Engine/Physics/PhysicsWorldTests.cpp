@@ -8,6 +8,7 @@
 #include "Engine/Source/Core/SceneManager.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 using namespace PhysicsTest;
@@ -134,6 +135,59 @@ TEST(FixedStep, ACallWithZeroTimeMovesNothingButStillRetestsTrackedPairs)
     EXPECT_TRUE(world.GetTrackedPairs().empty()) << "the re-test found the contact";
     EXPECT_NE(PositionOf(space, mover), before);
 }
+
+// A frame time that is not a finite, non-negative number stands for no time
+// passing: one such call must not leave the accumulator poisoned, nor move or
+// stop any body, and the frames after it step as before.
+struct BadFrameTime
+{
+    const char* name;
+    float dt;
+};
+
+class BadFrameTimeTest : public testing::TestWithParam<BadFrameTime>
+{
+};
+
+TEST_P(BadFrameTimeTest, IsTreatedAsNoTimePassing)
+{
+    X::Space space;
+    PhysicsWorld world(kStep, kCap);
+    const X::Entity resting = MakeBox(space, {0.0f, 0.0f}, {2.0f, 2.0f}, 4, 6);
+    space.AddComponent<CPhysics>(resting, glm::vec2(30.0f, 0.0f));
+    PhysicsWorld reference(kStep, kCap);
+    X::Space referenceSpace;
+    const X::Entity twin = MakeBox(referenceSpace, {0.0f, 0.0f}, {2.0f, 2.0f}, 4, 6);
+    referenceSpace.AddComponent<CPhysics>(twin, glm::vec2(30.0f, 0.0f));
+    for (int i = 0; i < 3; ++i)
+    {
+        world.Step(space, kStep * 0.5f);
+        reference.Step(referenceSpace, kStep * 0.5f);
+    }
+
+    const glm::vec2 before = PositionOf(space, resting);
+    const float accumulatorBefore = world.accumulator;
+    const float alphaBefore = world.alpha;
+    world.Step(space, GetParam().dt);
+    EXPECT_EQ(PositionOf(space, resting), before);
+    EXPECT_EQ(world.accumulator, accumulatorBefore);
+    EXPECT_EQ(world.alpha, alphaBefore);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        world.Step(space, kStep * 0.5f);
+        reference.Step(referenceSpace, kStep * 0.5f);
+    }
+    EXPECT_EQ(PositionOf(space, resting), PositionOf(referenceSpace, twin));
+    EXPECT_EQ(space.GetComponent<CPhysics>(resting).velocity, referenceSpace.GetComponent<CPhysics>(twin).velocity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadFrameTimeTest,
+                         testing::Values(BadFrameTime{"nan", std::numeric_limits<float>::quiet_NaN()},
+                                         BadFrameTime{"infinite", std::numeric_limits<float>::infinity()},
+                                         BadFrameTime{"minusInfinite", -std::numeric_limits<float>::infinity()},
+                                         BadFrameTime{"negativeStep", -kStep}),
+                         [](const testing::TestParamInfo<BadFrameTime>& info) { return std::string(info.param.name); });
 
 TEST(FixedStep, AnEmptySpaceRunsEveryPass)
 {

@@ -6,6 +6,8 @@
 #include "Engine/Source/Serialization/NBTReader.h"
 #include "Support/TestSupport.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,5 +113,70 @@ TEST(AtomicWriteTests, ASaveSweepsTheTemporaryFilesOfItsTargetWhoseWriterIsGone)
     for (const std::string& name : kept)
         EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
     EXPECT_EQ(ListFolder(dir.Path()).size(), kept.size() + 1) << "the save leaves no temporary file of its own";
+}
+// A target name of any length the file system takes can be saved: the
+// temporary file beside it stays within the 255-byte name limit too, and a
+// stale one of such a target is swept like any other.
+TEST(AtomicWriteTests, TargetsOfEveryLengthUpToTheNameLimitCanBeSaved)
+{
+    TestSupport::TempDir dir;
+    const std::vector<std::uint8_t> bytes = {'n', 'e', 'w'};
+    for (const size_t length : {size_t{1}, size_t{200}, size_t{229}, size_t{236}, size_t{251}, size_t{255}})
+    {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'n');
+        ASSERT_TRUE(Serialization::WriteFileAtomically((dir / name).string(), bytes));
+        EXPECT_EQ(ReadText(dir / name), "new");
+        EXPECT_EQ(ListFolder(dir.Path()).size(), 1u) << "the save leaves no temporary file of its own";
+        std::filesystem::remove(dir / name);
+    }
+
+    // Multi-byte characters are not cut in half: the shortened name stays valid UTF-8.
+    std::string accented;
+    while (accented.size() + 2 <= 254)
+        accented += "\xc3\xa9";
+    ASSERT_TRUE(Serialization::WriteFileAtomically((dir / accented).string(), bytes));
+    EXPECT_EQ(ReadText(dir / accented), "new");
+}
+
+TEST(AtomicWriteTests, AStaleTemporaryFileOfALongTargetIsSwept)
+{
+    TestSupport::TempDir dir;
+    const std::string target(251, 't');
+    const std::string gone = std::to_string(GoneProcess());
+    // What a killed writer of that target leaves: the target's name cut to
+    // leave room for the mark, the process and the counter.
+    const std::string stale = target.substr(0, 255 - 26) + ".tmp-" + gone + "-7";
+    WriteFile(dir / stale, std::string_view("left by a killed save"));
+    ASSERT_TRUE(Serialization::WriteFileAtomically((dir / target).string(), std::vector<std::uint8_t>{'x'}));
+    EXPECT_FALSE(std::filesystem::exists(dir / stale));
+    EXPECT_EQ(ListFolder(dir.Path()).size(), 1u);
+}
+
+// A failed save says why, in the system's words.
+TEST(AtomicWriteTests, AFailedSaveGivesTheSystemsReason)
+{
+    TestSupport::TempDir dir;
+    WriteFile(dir / "plain-file", std::string_view("not a folder"));
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {"the folder is a file", (dir / "plain-file" / "save.nbt").string(), ENOTDIR},
+        {"the folder is missing", (dir / "missing" / "save.nbt").string(), ENOENT},
+        {"the name is too long", (dir / std::string(256, 'n')).string(), ENAMETOOLONG},
+        {"the target is a folder", dir.Path().string(), EISDIR},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        EXPECT_FALSE(Serialization::WriteFileAtomically(c.path, std::vector<std::uint8_t>{'x'}, why));
+        EXPECT_EQ(why, std::strerror(c.error));
+    }
+    EXPECT_EQ(ListFolder(dir.Path()).size(), 1u) << "no temporary file is left behind";
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace SerializationTest;
 using ImNBT::Reader;
@@ -214,6 +215,39 @@ TEST_F(NBTReaderTest, AnUnopenedOrFailedReaderFindsNothing)
     EXPECT_FALSE(reader.BeginCompound(""));
     EXPECT_FALSE(reader.OpenFile((m_dir / "missing").string()));
     EXPECT_FALSE(reader.OpenFile(""));
+}
+
+// A file that does not open says why in one line; a success clears the reason.
+TEST_F(NBTReaderTest, AFailedOpenSaysWhatIsWrongWithTheFile)
+{
+    Bytes truncated = Gzip(FromString("{ 'v' : 2 }"));
+    truncated.resize(truncated.size() / 2);
+    struct Case
+    {
+        const char* what;
+        std::optional<Bytes> content; // none: no file at all
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, "it cannot be read: No such file or directory"},
+        {"empty", Bytes{}, "it is not NBT: the file is empty"},
+        {"garbage", FromString("not a document"), "it is not NBT: neither binary NBT"},
+        {"cut gzip", truncated, "it is not NBT: its gzip stream is damaged"},
+        {"gzip of garbage", Gzip(FromString("not a document")), "it is not NBT: it is gzip-compressed but"},
+    };
+    Reader reader;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = (m_dir / c.what).string();
+        if (c.content)
+            WriteFile(path, *c.content);
+        EXPECT_FALSE(reader.OpenFile(path));
+        EXPECT_TRUE(reader.GetOpenError().starts_with(c.reason)) << reader.GetOpenError();
+        EXPECT_EQ(reader.GetOpenError().find('\n'), std::string::npos);
+    }
+    ASSERT_TRUE(OpenBytes(reader, FromString("{ 'v' : 2 }")));
+    EXPECT_EQ(reader.GetOpenError(), "");
 }
 
 TEST_F(NBTReaderTest, ReopeningStartsFromACleanState)

@@ -168,7 +168,7 @@ TEST_F(LevelDataTest, FailedLoadsSetTheirCodeAndChangeNothingElse)
                            " 'gamemodes': '0', 'layers': [] } }");
     const FailedLoad cases[] = {
         {"missing local file", "Gone", "Local", "Bravo Echo", "The file may have been deleted."},
-        {"not NBT", "Garbage", "Local", "Bravo Echo", "The file may have been deleted."},
+        {"not NBT", "Garbage", "Local", "Bravo Echo", "Garbage.lvl\": it is not NBT"},
         {"bad game modes", "BadModes", "Local", "Bravo Echo", "\"gamemodes\""},
         {"crafted size", "Huge", "Local", "Bravo Echo", "cells on each axis"},
         {"no level compound", "Empty", "Local", "Sierra", ""},

@@ -4,6 +4,7 @@
 #include "Game/Levels/PresetRegistry.h"
 #include "Support/TestSupport.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -179,6 +180,7 @@ TEST(LevelFile, BadEntriesFailTheImportAndLeaveTheRecordUntouched)
         {"huge size", "'y': 23", "'y': 2147483647", "cells on each axis"},
         {"no game modes", "'gamemodes': '0000000000000011',", "", "\"gamemodes\""},
         {"game modes not binary", "'0000000000000011'", "'00000000000000x1'", "\"gamemodes\""},
+        {"game modes not binary past the sixteenth", "'0000000000000011'", "'00000000000000112'", "\"gamemodes\""},
         {"no depth", "'z_depth': 0, ", "", "\"z_depth\""},
         {"tile without x", "'x': 1, 'y': 2", "'y': 2", "\"x\""},
         {"tile without type", ", 'type': 'Collider'", "", "\"type\""},
@@ -218,6 +220,23 @@ TEST(LevelFile, GameModeTextsConvertLikeASixteenBitSet)
     EXPECT_EQ(LevelFile::ParseGameModes(""), 0u);
     EXPECT_EQ(LevelFile::FormatGameModes(3), "0000000000000011");
     EXPECT_THROW(LevelFile::ParseGameModes("2"), std::invalid_argument);
+    // Only the first 16 characters count, but every one must be a digit of the set.
+    EXPECT_EQ(LevelFile::ParseGameModes("00000000000000111"), 3u);
+    EXPECT_THROW(LevelFile::ParseGameModes("00000000000000112"), std::invalid_argument);
+    EXPECT_THROW(LevelFile::ParseGameModes(std::string("0000000000000011") + '\0'), std::invalid_argument);
+}
+
+// A name that fits the file system is saved whatever its length: the
+// temporary file beside it must fit too.
+TEST(LevelFile, ALevelWithTheLongestNameTheFolderTakesSavesAndLoads)
+{
+    TestSupport::TempDir folder;
+    const LevelFile::Level level = MakeLevel({{1, 1, ColliderId()}});
+    const std::string path = (folder / (std::string(251, 'L') + ".lvl")).string();
+    ASSERT_NO_THROW(LevelFile::Export(path, level));
+    LevelFile::Level back;
+    LevelFile::Import(path, back);
+    EXPECT_TRUE(back == level);
 }
 
 TEST(LevelFile, AFailedSaveIsReportedAndWritesNothing)
@@ -225,8 +244,19 @@ TEST(LevelFile, AFailedSaveIsReportedAndWritesNothing)
     TestSupport::TempDir folder;
     TestSupport::WriteText(folder / "plain-file", "not a folder");
     const LevelFile::Level level = MakeLevel({{1, 1, ColliderId()}});
-    // The parent is a file: no file can be made there, for root neither.
-    EXPECT_THROW(LevelFile::Export((folder / "plain-file" / "level.lvl").string(), level), std::runtime_error);
+    // The parent is a file: no file can be made there, for root neither. The
+    // message says why, in the system's words.
+    const std::string inFile = (folder / "plain-file" / "level.lvl").string();
+    try
+    {
+        LevelFile::Export(inFile, level);
+        FAIL() << "no exception";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_EQ(std::string(error.what()),
+                  "Failed to save the level file \"" + inFile + "\": " + std::strerror(ENOTDIR));
+    }
 
     // A tile whose type has no name: nothing is written at all.
     const LevelFile::Level nameless = MakeLevel({{1, 1, 0x12345678u}});

@@ -28,8 +28,20 @@ TEST_F(LevelFilesTest, OnlyRegularFilesEndingExactlyInLvlAreLevels)
         const char* listedAs; // null: not a level
     };
     const Entry entries[] = {
-        {"a.lvl", "a"},         {".lvl", nullptr},      {"Caps.LVL", nullptr},  {"my.best.lvl", "my.best"},
-        {"notes.txt", nullptr}, {"Arena.lvl", "Arena"}, {"x.lvl.bak", nullptr},
+        {"a.lvl", "a"},
+        {".lvl", nullptr},
+        {"Caps.LVL", nullptr},
+        {"my.best.lvl", "my.best"},
+        {"notes.txt", nullptr},
+        {"Arena.lvl", "Arena"},
+        {"x.lvl.bak", nullptr},
+        // Names a load refuses are not offered either.
+        {"a..b.lvl", nullptr},
+        {"c:d.lvl", nullptr},
+        {"back\\slash.lvl", nullptr},
+        {"tab\tname.lvl", nullptr},
+        {"bell\x07.lvl", nullptr},
+        {"del\x7f.lvl", nullptr},
     };
     for (const Entry& entry : entries)
         TestSupport::WriteText(folder / entry.file, "");
@@ -45,5 +57,6 @@ TEST_F(LevelFilesTest, OnlyRegularFilesEndingExactlyInLvlAreLevels)
     EXPECT_FALSE(LevelFiles::Exists("arena")); // letter case counts
     EXPECT_FALSE(LevelFiles::Exists("Folder"));
     EXPECT_FALSE(LevelFiles::Exists("Caps"));
+    EXPECT_FALSE(LevelFiles::Exists("a..b"));
 }
 } // namespace

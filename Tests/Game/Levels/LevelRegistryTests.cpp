@@ -4,6 +4,7 @@
 #include "Game/Levels/LevelTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 using namespace LevelTests;
@@ -99,18 +100,38 @@ TEST(LevelRegistry, TheFirstLevelOfANameStays)
     EXPECT_EQ(registry.categories.at("Official").at("Twin").name, "First");
 }
 
+// Each bad level is skipped with one line that names its asset and what is wrong.
 TEST(LevelRegistry, ABrokenLevelIsSkippedWithAWarningAndTheRestLoad)
 {
     const std::filesystem::path broken = LevelTestEnvironment::Root() / "Assets/Game/Levels/Broken";
-    TestSupport::WriteText(broken / "Garbage.lvl", "not a level");
-    TestSupport::WriteText(broken / "Sized.lvl", "{ 'level': { 'name': 'x', 'category': 'y', 'scale': { 'x': 0, "
-                                                 "'y': 23 }, 'gamemodes': '1', 'layers': [] } }");
+    struct Bad
+    {
+        const char* name;
+        std::optional<std::string> content; // none: the file is missing
+        const char* why;                    // a part of the warning
+    };
+    const std::string gzipMagic("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    const Bad cases[] = {
+        {"Garbage", "not a level", "not NBT"},
+        {"Truncated", gzipMagic + "\x01\x02\x03", "gzip"},
+        {"Sized",
+         "{ 'level': { 'name': 'x', 'category': 'y', 'scale': { 'x': 0, 'y': 23 }, 'gamemodes': '1', 'layers': [] } }",
+         "cells on each axis"},
+        {"NoName", "{ 'level': { 'category': 'y', 'scale': { 'x': 4, 'y': 3 }, 'gamemodes': '1', 'layers': [] } }",
+         "no string \"name\""},
+        {"NoLevel", "{ 'nothing': 'here' }", "no compound \"level\""},
+        {"Missing", std::nullopt, "deleted"},
+    };
     std::shared_ptr<AssetRegistry::Package>* levels = AssetRegistry::FindPackage(LevelRegistry::kPackage);
     ASSERT_NE(levels, nullptr);
     const auto package = AssetRegistry::CreatePackage("_LevelCategory_Broken").lock();
-    package->AddAsset(std::make_shared<AssetRegistry::Asset>("Assets/Game/Levels/Broken/Garbage.lvl"), "Garbage");
-    package->AddAsset(std::make_shared<AssetRegistry::Asset>("Assets/Game/Levels/Broken/Sized.lvl"), "Sized");
-    package->AddAsset(std::make_shared<AssetRegistry::Asset>("Assets/Game/Levels/Broken/Missing.lvl"), "Missing");
+    for (const Bad& bad : cases)
+    {
+        const std::string file = std::string(bad.name) + ".lvl";
+        if (bad.content)
+            TestSupport::WriteText(broken / file, *bad.content);
+        package->AddAsset(std::make_shared<AssetRegistry::Asset>("Assets/Game/Levels/Broken/" + file), bad.name);
+    }
     (*levels)->AddSubPackage(package, "Broken");
 
     LevelRegistry registry;
@@ -120,10 +141,16 @@ TEST(LevelRegistry, ABrokenLevelIsSkippedWithAWarningAndTheRestLoad)
     (*levels)->GetSubPackages().erase("Broken");
     AssetRegistry::GetRegistryMap().erase("_LevelCategory_Broken");
 
-    for (const char* name : {"Garbage", "Sized", "Missing"})
-        EXPECT_NE(output.find(std::string("\"LevelsPackage:Levels:Broken:") + name + "\" is skipped"),
-                  std::string::npos)
-            << output;
+    for (const Bad& bad : cases)
+    {
+        SCOPED_TRACE(bad.name);
+        const size_t at = output.find(std::string("\"LevelsPackage:Levels:Broken:") + bad.name + "\" is skipped");
+        ASSERT_NE(at, std::string::npos) << output;
+        const size_t start = output.rfind('\n', at) == std::string::npos ? 0 : output.rfind('\n', at) + 1;
+        const std::string line = output.substr(start, output.find('\n', at) - start);
+        EXPECT_TRUE(line.starts_with("Warning: the level ")) << line;
+        EXPECT_NE(line.find(bad.why), std::string::npos) << line;
+    }
     EXPECT_TRUE(registry.categories["Broken"].empty());
     EXPECT_GE(registry.categories.at("Official").size(), 6u);
 }

@@ -20,14 +20,13 @@ using namespace LevelTests;
 
 namespace
 {
-class PlatformSpriteTest : public SceneCapture::SceneCaptureTest
+class PlatformSpriteTest : public SceneCapture::SceneTest
 {
 };
 
 TEST_F(PlatformSpriteTest, PlatformsAreSpritesOfTheirCapOnTheSheet)
 {
     Tiles::RegisterTileTypes();
-    StartContext();
     // A lone platform, and a run of three: left end, inner, right end.
     Tiles::Tilemap map(MakeLevel({{0, 0, ColliderId()},
                                   {2, 5, PlatformId()},

@@ -56,7 +56,9 @@ void Fill(Image& image, int x0, int y0, int w, int h, Rgb rgb)
         }
 }
 
-class GamePassesTest : public SceneCapture::SceneCaptureTest
+// The scenes' helpers on either fixture: the shared stack, or a stack of the
+// test's own for the resize.
+template <typename Fixture> class GamePassesScene : public Fixture
 {
   protected:
     // A 4 by 2 sheet of 8 by 8 cells, each one colour inside an ink border.
@@ -70,10 +72,10 @@ class GamePassesTest : public SceneCapture::SceneCaptureTest
             Fill(sheetImage, x, y, 8, 8, kInk);
             Fill(sheetImage, x + 1, y + 1, 6, 6, kCells[static_cast<size_t>(cell)]);
         }
-        sheet = std::make_unique<TextureWrapper>(sheetImage, GetDevice());
+        sheet = std::make_unique<TextureWrapper>(sheetImage, this->GetDevice());
         whiteImage = Image::CreateBlank(4, 4, 4);
         Fill(whiteImage, 0, 0, 4, 4, Rgb{255, 255, 255});
-        white = std::make_unique<TextureWrapper>(whiteImage, GetDevice());
+        white = std::make_unique<TextureWrapper>(whiteImage, this->GetDevice());
     }
 
     X::Entity Sprite(X::Space& space, glm::vec2 position, glm::vec2 scale, float layer, glm::vec4 colour)
@@ -102,9 +104,11 @@ class GamePassesTest : public SceneCapture::SceneCaptureTest
     std::unique_ptr<TextureWrapper> white;
 };
 
+using GamePassesTest = GamePassesScene<SceneCapture::SceneTest>;
+using GamePassesOwnStackTest = GamePassesScene<SceneCapture::SceneCaptureTest>;
+
 TEST_F(GamePassesTest, AnAnimatedSpriteShowsTheCellOfItsCurrentFrame)
 {
-    StartContext();
     MakeTextures();
     X::Space space;
     const X::Entity entity = Sprite(space, {320.0f, 180.0f}, {64.0f, 64.0f}, 0.0f, glm::vec4(1.0f));
@@ -127,7 +131,6 @@ TEST_F(GamePassesTest, AnAnimatedSpriteShowsTheCellOfItsCurrentFrame)
 
 TEST_F(GamePassesTest, TranslucentSpritesBlendInKeyOrderAndHideBehindOpaqueOnes)
 {
-    StartContext();
     MakeTextures();
     X::Space space;
     // Two overlapping translucent squares: green (layer 0.2) over red (layer 0).
@@ -153,7 +156,6 @@ TEST_F(GamePassesTest, TranslucentSpritesBlendInKeyOrderAndHideBehindOpaqueOnes)
 
 TEST_F(GamePassesTest, WhatIsBehindAnOpaqueSpriteShowsThroughItsTransparentTexels)
 {
-    StartContext();
     MakeTextures();
     // A bone frame two texels wide round a fully transparent middle.
     Image windowImage = Image::CreateBlank(8, 8, 4);
@@ -197,7 +199,6 @@ TEST_F(GamePassesTest, WhatIsBehindAnOpaqueSpriteShowsThroughItsTransparentTexel
 
 TEST_F(GamePassesTest, ParticlesAreDrawnWhereTheirCallbackPutsThem)
 {
-    StartContext();
     MakeTextures();
     X::Space space;
     const X::Entity entity = space.CreateEntity();
@@ -241,7 +242,6 @@ TEST_F(GamePassesTest, ParticlesAreDrawnWhereTheirCallbackPutsThem)
 
 TEST_F(GamePassesTest, TextInBothFontsWithAlignmentsAndColours)
 {
-    StartContext();
     X::Space space;
     auto text = [&](const std::string& font, const std::string& string, int alignment, glm::vec2 position)
     {
@@ -280,7 +280,6 @@ TEST_F(GamePassesTest, TextInBothFontsWithAlignmentsAndColours)
 
 TEST_F(GamePassesTest, ATextBoxWithoutAFontIsSkipped)
 {
-    StartContext();
     X::Space space;
     const X::Entity entity = space.CreateEntity();
     space.AddComponent<CTransform>(entity, glm::vec2(320.0f, 180.0f), glm::vec2(300.0f, 20.0f), 0.0f);
@@ -292,7 +291,6 @@ TEST_F(GamePassesTest, ATextBoxWithoutAFontIsSkipped)
 
 TEST_F(GamePassesTest, The8193rdSpriteUniformIsRefusedAndLeavesItsEntityIntact)
 {
-    StartContext();
     X::Space space;
     std::vector<X::Entity> entities;
     for (int i = 0; i < 8192; ++i)
@@ -320,7 +318,7 @@ TEST_F(GamePassesTest, The8193rdSpriteUniformIsRefusedAndLeavesItsEntityIntact)
     space.DestroyPendingEntities();
     EXPECT_EQ(space.AddComponent<CUniformsForward>(refused).uniformSet->index, 100u);
 }
-TEST_F(GamePassesTest, AfterAResizeEveryScenePassDrawsAtTheNewSize)
+TEST_F(GamePassesOwnStackTest, AfterAResizeEveryScenePassDrawsAtTheNewSize)
 {
     StartContext();
     MakeTextures();
@@ -371,7 +369,6 @@ TEST_F(GamePassesTest, AfterAResizeEveryScenePassDrawsAtTheNewSize)
 }
 TEST_F(GamePassesTest, SpritesAreDrawnThroughTheCameraOfTheirOwnSpace)
 {
-    StartContext();
     MakeTextures();
     X::Space zoomed;
     X::Space plain;

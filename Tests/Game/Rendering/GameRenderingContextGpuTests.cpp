@@ -1,6 +1,9 @@
 // The game's rendering context on the real device: what the passes draw
 // reaches the screen, debug shapes live one frame, and the context survives
-// resizes and many frames with the validation layer silent.
+// resizes and many frames with the validation layer silent. The tests of the
+// context's own start-up, pass lists, pool and resizes build a stack each;
+// the debug-shape scenes draw on the shared one.
+#include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/Renderer/CommandPool.h"
 #include "Engine/Source/Renderer/Mesh.h"
@@ -8,6 +11,7 @@
 #include "Game/Rendering/DebugPipeline.h"
 #include "Game/Rendering/FillPass.h"
 #include "Game/Rendering/OutputPipeline.h"
+#include "Game/Rendering/ParticleData.h"
 #include "Game/Rendering/PassFrame.h"
 #include "Game/Rendering/Support/SceneCapture.h"
 
@@ -31,11 +35,15 @@ class FillPassTwin : public FillPass
 {
 };
 
-class GameRenderingContextTest : public SceneCapture::SceneCaptureTest
+class GameRenderingContextOwnStackTest : public SceneCapture::SceneCaptureTest
 {
 };
 
-TEST_F(GameRenderingContextTest, SceneColourReachesTheScreenThroughTheOutputPass)
+class GameRenderingContextTest : public SceneCapture::SceneTest
+{
+};
+
+TEST_F(GameRenderingContextOwnStackTest, SceneColourReachesTheScreenThroughTheOutputPass)
 {
     StartContext(&AddFillAndGamePasses);
     const Golden::Pixels frame = Capture(2);
@@ -48,7 +56,6 @@ TEST_F(GameRenderingContextTest, SceneColourReachesTheScreenThroughTheOutputPass
 TEST_F(GameRenderingContextTest, QueuedDebugShapeIsDrawnInExactlyOneFrame)
 {
     X::Space shapes;
-    StartContext();
     context->GetPipeline<DebugPipeline>()->SetShapeSpace(&shapes);
 
     // A line strip across the screen space at half height, then down the left third.
@@ -73,7 +80,7 @@ TEST_F(GameRenderingContextTest, QueuedDebugShapeIsDrawnInExactlyOneFrame)
 
 namespace
 {
-TEST_F(GameRenderingContextTest, StartUpBuildsThePassesInSlotOrderAndTheSharedTargets)
+TEST_F(GameRenderingContextOwnStackTest, StartUpBuildsThePassesInSlotOrderAndTheSharedTargets)
 {
     StartContext(&AddFillAndGamePasses);
     const auto& passes = context->GetPasses();
@@ -107,7 +114,33 @@ TEST_F(GameRenderingContextTest, StartUpBuildsThePassesInSlotOrderAndTheSharedTa
     EXPECT_TRUE(descriptors.GetGlobalTextureArray().imageInfos[0].imageView);
 }
 
-TEST_F(GameRenderingContextTest, AResizeRemakesTheTargetsAndTheNextFramesDrawAtTheNewSize)
+TEST_F(GameRenderingContextOwnStackTest, EachContextReleasesOnlyItsOwnParticlePool)
+{
+    hv::MemoryAllocator& allocator = GetDevice().GetAllocator();
+    const size_t beforeContext = allocator.GetAllocationCount();
+    StartContext(&AddFillAndGamePasses);
+    ParticleDataPool* own = ParticleDataPool::instance;
+    ASSERT_NE(own, nullptr);
+
+    // A second context on the same renderer, gone before it made a pool: the first keeps its pool.
+    {
+        GameRenderingContext other(*renderer);
+    }
+    EXPECT_EQ(ParticleDataPool::instance, own);
+
+    // Torn down while another pool is the program's: that pool stays, and this
+    // context's own goes with the rest of it (its 50 blocks of device buffers).
+    ParticleDataPool installed(nullptr);
+    ParticleDataPool::instance = &installed;
+    context->Teardown();
+    EXPECT_EQ(ParticleDataPool::instance, &installed);
+    ParticleDataPool::instance = nullptr;
+    AssetRegistry::Shutdown();
+    EXPECT_LT(allocator.GetAllocationCount(), beforeContext + ParticleDataPool::kBlocks)
+        << "the context's particle pool outlived its teardown";
+}
+
+TEST_F(GameRenderingContextOwnStackTest, AResizeRemakesTheTargetsAndTheNextFramesDrawAtTheNewSize)
 {
     StartContext(&AddFillAndGamePasses);
     RenderFrames(2);
@@ -143,7 +176,7 @@ TEST_F(GameRenderingContextTest, AResizeRemakesTheTargetsAndTheNextFramesDrawAtT
     EXPECT_EQ(frame.Count(58, 125, 196), size_t(800 * 500));
 }
 
-TEST_F(GameRenderingContextTest, ManyFramesKeepTheValidationLayerSilentAndTheSceneTimeRunning)
+TEST_F(GameRenderingContextOwnStackTest, ManyFramesKeepTheValidationLayerSilentAndTheSceneTimeRunning)
 {
     X::Space shapes;
     StartContext(&AddFillAndGamePasses);
@@ -175,7 +208,6 @@ namespace
 {
 TEST_F(GameRenderingContextTest, ADebugEntityIsDrawnEveryFrameThroughItsSpacesCamera)
 {
-    StartContext();
     X::Space world;
     // A line of 160 units from the origin, drawn through a camera of zoom 320
     // that doubles every distance from its eye at (-160, -90.5): it runs from

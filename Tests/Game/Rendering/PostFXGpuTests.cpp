@@ -43,7 +43,16 @@ std::vector<PaintedBox> Bars()
     return boxes;
 }
 
-class PostFXTest : public SceneCapture::SceneCaptureTest
+class PostFXTest : public SceneCapture::SceneTest
+{
+  protected:
+    void StartWithBoxes(std::vector<PaintedBox> painted) { PaintBoxes(std::move(painted), kBackground); }
+
+    template <typename T> T& Effect() { return *context->GetPipeline<T>(); }
+};
+
+// A resize remakes the images: on a stack of the test's own.
+class PostFXOwnStackTest : public SceneCapture::SceneCaptureTest
 {
   protected:
     void StartWithBoxes(std::vector<PaintedBox> boxes)
@@ -55,18 +64,17 @@ class PostFXTest : public SceneCapture::SceneCaptureTest
                 GameRenderingContext::AddGamePasses(c);
             });
     }
-
-    template <typename T> T& Effect() { return *context->GetPipeline<T>(); }
 };
 
 TEST_F(PostFXTest, TheGamesPassesRunInFrameOrder)
 {
-    StartContext();
     ASSERT_NE(PostFXController::instance, nullptr);
     EXPECT_EQ(PostFXController::instance->context, context);
+    // The game's passes, the harness's boxes pass aside.
     std::vector<std::type_index> order;
     for (const GameRenderingContext::PassEntry& entry : context->GetPasses())
-        order.push_back(entry.type);
+        if (entry.type != std::type_index(typeid(BoxesPass)))
+            order.push_back(entry.type);
     const std::vector<std::type_index> expected = {typeid(ForwardPipeline),
                                                    typeid(ForwardInstancedPipeline),
                                                    typeid(Lighting::LightPipeline),
@@ -91,7 +99,7 @@ TEST_F(PostFXTest, IdleEffectsLeaveThePictureAsItWas)
     EXPECT_EQ(frame.Count(10, 9, 14, 1), size_t(640 * 360 / 2));
 }
 
-TEST_F(PostFXTest, AfterAResizeTheEffectsSampleTheNewImages)
+TEST_F(PostFXOwnStackTest, AfterAResizeTheEffectsSampleTheNewImages)
 {
     StartWithBoxes(Bars());
     RenderFrames(2);

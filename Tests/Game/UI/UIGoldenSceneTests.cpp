@@ -1,8 +1,8 @@
 // One scene of every widget at the window's default 1280 by 720, drawn by the
 // game's passes and compared with its golden: a modal with three buttons (the
 // second focused), a prompt, a slider, a hex hover, a player portrait with its
-// figure in the first player's colours, the version line and the credits part
-// of the way up behind them.
+// figure in the first player's colours and the winner screen's placing, the
+// version line and the credits part of the way up behind them.
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Assets/Image.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
@@ -21,27 +21,17 @@
 
 namespace
 {
-class UIGoldenSceneTest : public UIWidgetTest
+// At the game window's size: a stack of its own.
+class UIGoldenSceneOwnStackTest : public UIWidgetScene<SceneCapture::SceneCaptureTest>
 {
   protected:
-    void SetUp() override
-    {
-        SceneCaptureTest::SetUp();
-        // Again at the game window's size.
-        TextureWrapper::SetDefaultDevice(nullptr);
-        renderer.reset();
-        window.reset();
-        StartRenderer({1280, 720});
-        TextureWrapper::SetDefaultDevice(&GetDevice());
-        StartContext();
-        space = std::make_unique<X::Space>();
-    }
+    UIGoldenSceneOwnStackTest() : UIWidgetScene(hv::WindowSize{1280, 720}) {}
 
     void TearDown() override
     {
         space.reset();
         roninTexture.reset();
-        UIWidgetTest::TearDown();
+        UIWidgetScene::TearDown();
     }
 
     // The ronin sheet in a player's palette: the index image with nothing
@@ -66,7 +56,7 @@ class UIGoldenSceneTest : public UIWidgetTest
     std::unique_ptr<TextureWrapper> roninTexture;
 };
 
-TEST_F(UIGoldenSceneTest, EveryWidgetInOneScene)
+TEST_F(UIGoldenSceneOwnStackTest, EveryWidgetInOneScene)
 {
     X::Space& s = *space;
 
@@ -105,8 +95,8 @@ TEST_F(UIGoldenSceneTest, EveryWidgetInOneScene)
     hover->SetColour({0.91f, 0.33f, 0.24f, 1.0f});
 
     const glm::vec4 playerColour{0.91f, 0.33f, 0.24f, 1.0f};
-    const auto portrait = UIPlayerPortrait::Create(s, X::NullEntity, {1.0f, 1.0f}, {80.0f, 200.0f}, "P1", "P1",
-                                                   "WINNER", playerColour, TintedRonin(GetDefaultPaletteChoices()[0]));
+    const auto portrait = UIPlayerPortrait::Create(s, X::NullEntity, {1.0f, 1.0f}, {80.0f, 200.0f}, "P1", "P1", "1ST",
+                                                   playerColour, TintedRonin(GetDefaultPaletteChoices()[0]));
     portrait->SetStreakText("x3");
     portrait->SetStreakTextColour({1.0f, 0.85f, 0.3f, 1.0f});
 

@@ -2,7 +2,9 @@
 // Widgets on the real device: the game's rendering context is up (sprites
 // take their slots of the object pass's set 3 and textures theirs of the
 // global array), and `space` is the UI space the widgets build in. The space
-// goes before the renderer does.
+// goes before the renderer does. UIWidgetTest draws on the program's shared
+// stack; the helpers also serve a fixture with a stack of its own
+// (UIWidgetScene<SceneCapture::SceneCaptureTest>, made with its window size).
 
 #include "Engine/Source/ECS/CHierarchy.h"
 #include "Engine/Source/ECS/CName.h"
@@ -13,21 +15,25 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
-class UIWidgetTest : public SceneCapture::SceneCaptureTest
+template <typename Fixture> class UIWidgetScene : public Fixture
 {
   protected:
+    using Fixture::Fixture;
+
     void SetUp() override
     {
-        SceneCaptureTest::SetUp();
-        StartContext();
+        Fixture::SetUp();
+        if constexpr (std::is_base_of_v<SceneCapture::SceneCaptureTest, Fixture>)
+            this->StartContext();
         space = std::make_unique<X::Space>();
     }
 
     void TearDown() override
     {
         space.reset();
-        SceneCaptureTest::TearDown();
+        Fixture::TearDown();
     }
 
     // A root entity with a transform: a parent frame for widgets.
@@ -59,3 +65,5 @@ class UIWidgetTest : public SceneCapture::SceneCaptureTest
 
     std::unique_ptr<X::Space> space;
 };
+
+using UIWidgetTest = UIWidgetScene<SceneCapture::SceneTest>;

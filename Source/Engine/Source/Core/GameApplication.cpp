@@ -62,9 +62,9 @@ void SaveWindowPlacement(hv::Window& window)
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     const bool exists = !ec && file->Exists();
-    if (ec || !window.SaveSettings(path.string(), exists))
-        std::fprintf(stderr, "Could not save the window placement to \"%s\"%s%s\n", path.c_str(), ec ? ": " : "",
-                     ec ? ec.message().c_str() : "");
+    std::string why = ec ? ec.message() : std::string();
+    if (ec || !window.SaveSettings(path.string(), exists, why))
+        std::fprintf(stderr, "Could not save the window placement to \"%s\": %s\n", path.c_str(), why.c_str());
 }
 
 void Game::Startup(Game& game)

@@ -25,11 +25,9 @@ Archetype::Archetype(ComponentSignature sig, std::vector<uint64_t> ids)
 {
 }
 
-void Archetype::SetEntityRow(uint32_t index, uint64_t row)
+void Archetype::GrowEntityRows(uint32_t index)
 {
-    if (index >= entityToRow.size())
-        entityToRow.resize(GrownTableLength(index), 0);
-    entityToRow[index] = row;
+    entityToRow.resize(GrownTableLength(index), 0);
 }
 
 void Archetype::SwapRemove(uint64_t row)
@@ -58,10 +56,12 @@ uint64_t Archetype::MoveRowFrom(Archetype& source, Entity entity)
     source.walks.CheckNoWalk();
     const uint64_t sourceRow = source.GetEntityRow(entity.index);
     const uint64_t row = table.AppendRow(entity);
+    // Only the source's own columns can move: walking its short list beats
+    // asking every registered type whether both sets hold it.
     const std::vector<ComponentTypeInfo>& types = GetComponentTypes();
-    for (uint64_t id = 1; id < kComponentTypeCount; ++id)
+    for (const uint64_t id : source.table.componentIds)
     {
-        if (source.signature.words[id] == 0 || signature.words[id] == 0)
+        if (id == ComponentId<Entity> || !table.HasColumn(id))
             continue;
         const ComponentTypeInfo& type = types[id];
         type.move(source.table.columns[id] + sourceRow * type.size, table.columns[id] + row * type.size);
@@ -73,9 +73,9 @@ uint64_t Archetype::MoveRowFrom(Archetype& source, Entity entity)
 void Archetype::MoveRowBack(Archetype& source, Entity entity, uint64_t sourceRow, uint64_t row)
 {
     const std::vector<ComponentTypeInfo>& types = GetComponentTypes();
-    for (uint64_t id = 1; id < kComponentTypeCount; ++id)
+    for (const uint64_t id : source.table.componentIds)
     {
-        if (source.signature.words[id] == 0 || signature.words[id] == 0)
+        if (id == ComponentId<Entity> || !table.HasColumn(id))
             continue;
         const ComponentTypeInfo& type = types[id];
         type.move(table.columns[id] + row * type.size, source.table.columns[id] + sourceRow * type.size);

@@ -36,7 +36,12 @@ class Archetype
     Archetype(const Archetype&) = delete;
     Archetype& operator=(const Archetype&) = delete;
 
-    void SetEntityRow(uint32_t index, uint64_t row);
+    void SetEntityRow(uint32_t index, uint64_t row)
+    {
+        if (index >= entityToRow.size())
+            GrowEntityRows(index);
+        entityToRow[index] = row;
+    }
     uint64_t GetEntityRow(uint32_t index) const { return entityToRow[index]; }
 
     // Destroys every component of the entity's row and swap-removes the row.
@@ -67,16 +72,18 @@ class Archetype
     std::vector<uint64_t> entityToRow;
     ComponentSignature signature;
     WalkCounter walks; // debug builds: query walks now covering this archetype
+
+  private:
+    void GrowEntityRows(uint32_t index);
 };
 
 template <typename T, typename... Args> T& Archetype::MoveInAndEmplace(Archetype& source, Entity entity, Args&&... args)
 {
-    constexpr uint64_t id = ComponentId<T>;
     if (&source == this)
     {
         walks.CheckNoWalk();
-        void* slot = table.ComponentAt(id, GetEntityRow(entity.index));
-        GetComponentTypes()[id].destroy(slot);
+        T* slot = Column<T>() + GetEntityRow(entity.index);
+        GetComponentTypes()[ComponentId<T>].destroy(slot);
         return *::new (slot) T(std::forward<Args>(args)...);
     }
     const uint64_t sourceRow = source.GetEntityRow(entity.index);
@@ -84,7 +91,7 @@ template <typename T, typename... Args> T& Archetype::MoveInAndEmplace(Archetype
     T* component = nullptr;
     try
     {
-        component = ::new (table.ComponentAt(id, row)) T(std::forward<Args>(args)...);
+        component = ::new (Column<T>() + row) T(std::forward<Args>(args)...);
     }
     catch (...)
     {

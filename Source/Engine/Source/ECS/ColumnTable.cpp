@@ -64,25 +64,20 @@ void ColumnTable::DestroyColumns()
     count = 0;
 }
 
-uint64_t ColumnTable::AppendRow(Entity entity)
+void ColumnTable::Grow()
 {
-    if (count == capacity)
+    const std::vector<ComponentTypeInfo>& types = GetComponentTypes();
+    for (uint64_t id : componentIds)
     {
-        const std::vector<ComponentTypeInfo>& types = GetComponentTypes();
-        for (uint64_t id : componentIds)
-        {
-            const ComponentTypeInfo& type = types[id];
-            std::byte* grown = AllocateArray(type.size * capacity * 2);
-            std::byte* old = columns[id];
-            for (uint64_t row = 0; row < count; ++row)
-                type.move(old + row * type.size, grown + row * type.size);
-            FreeArray(old);
-            columns[id] = grown;
-        }
-        capacity *= 2;
+        const ComponentTypeInfo& type = types[id];
+        std::byte* grown = AllocateArray(type.size * capacity * 2);
+        std::byte* old = columns[id];
+        for (uint64_t row = 0; row < count; ++row)
+            type.move(old + row * type.size, grown + row * type.size);
+        FreeArray(old);
+        columns[id] = grown;
     }
-    Entities()[count] = entity;
-    return count++;
+    capacity *= 2;
 }
 
 uint32_t ColumnTable::RemoveRow(uint64_t row)
@@ -96,11 +91,6 @@ uint32_t ColumnTable::RemoveRow(uint64_t row)
         type.move(columns[id] + last * type.size, columns[id] + row * type.size);
     }
     return Entities()[row].index;
-}
-
-void* ColumnTable::ComponentAt(uint64_t id, uint64_t row) const
-{
-    return columns[id] + row * GetComponentTypes()[id].size;
 }
 
 void ColumnTable::DestroyRow(uint64_t row)

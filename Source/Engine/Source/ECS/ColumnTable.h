@@ -9,6 +9,7 @@
 // which ends the source's life, so a relocated slot is never destroyed again.
 // Component addresses are valid only until the next structural change.
 
+#include "Engine/Source/ECS/ComponentRegistry.h"
 #include "Engine/Source/ECS/ComponentTypes.h"
 #include "Engine/Source/ECS/Entity.h"
 
@@ -33,13 +34,19 @@ class ColumnTable
 
     // Appends a row holding only the handle (the caller fills the components);
     // returns its index.
-    uint64_t AppendRow(Entity entity);
+    uint64_t AppendRow(Entity entity)
+    {
+        if (count == capacity)
+            Grow();
+        Entities()[count] = entity;
+        return count++;
+    }
     // Relocates the last row into `row`, whose components must already be
     // destroyed or moved out; returns the index of the entity now in `row`.
     // The count is left to the caller.
     uint32_t RemoveRow(uint64_t row);
 
-    void* ComponentAt(uint64_t id, uint64_t row) const;
+    void* ComponentAt(uint64_t id, uint64_t row) const { return columns[id] + row * GetComponentTypes()[id].size; }
     // Runs the destroy hook of every column on `row`.
     void DestroyRow(uint64_t row);
 
@@ -54,5 +61,9 @@ class ColumnTable
     uint64_t count = 0;
     uint64_t capacity = kInitialCapacity;
     std::vector<std::byte*> columns; // kComponentTypeCount slots, null for absent types
+
+  private:
+    // Doubles the capacity, relocating every row.
+    void Grow();
 };
 } // namespace X::Internal

@@ -13,6 +13,7 @@
 // destroy hook on a moved-from slot.
 
 #include "Engine/Source/ECS/ComponentTypes.h"
+#include "Engine/Source/ECS/Entity.h"
 
 #include <cstdint>
 #include <cstring>
@@ -55,7 +56,17 @@ template <typename T> void MoveComponent(void* source, void* destination)
 }
 
 // The registry, indexed by component id; always kComponentTypeCount long.
-std::vector<ComponentTypeInfo>& GetComponentTypes();
+// Inline: every structural change of the store reads it.
+inline std::vector<ComponentTypeInfo>& GetComponentTypes()
+{
+    static std::vector<ComponentTypeInfo> types = []
+    {
+        std::vector<ComponentTypeInfo> list(kComponentTypeCount);
+        list[ComponentId<Entity>] = {&NoOp, &MoveComponent<Entity>, sizeof(Entity)};
+        return list;
+    }();
+    return types;
+}
 
 // Fills in the record of `id`; returns the id.
 uint64_t RegisterComponentType(uint64_t id, DestroyHook destroy, MoveHook move, uint64_t size);

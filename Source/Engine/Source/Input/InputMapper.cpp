@@ -28,7 +28,7 @@ void InputMapper::PopContext()
     if (stack.empty())
         throw std::runtime_error("Cannot pop input context, no contexts active!");
     stack.pop_back();
-    mappedInput.Clear();
+    ClearRecord();
 }
 
 void InputMapper::RemoveContext(const std::string& contextName)
@@ -42,7 +42,7 @@ void InputMapper::RemoveContext(const std::string& contextName)
     if (topmost == stack.rend())
         return;
     stack.erase(std::next(topmost).base());
-    mappedInput.Clear();
+    ClearRecord();
 }
 
 void InputMapper::BeginFrame()
@@ -74,7 +74,54 @@ void InputMapper::ReleaseActions(const RawInput& raw)
 
 void InputMapper::ReleaseStates(const RawInput& raw)
 {
-    Release(&InputContext::FindStates, raw, mappedInput.states);
+    if (!FindTopmost(&InputContext::FindStates, raw, scratch))
+        return;
+    for (const MappedName& name : scratch)
+        LetGo(raw, name);
+}
+
+void InputMapper::ClearRecord()
+{
+    mappedInput.Clear();
+    holdCount = 0;
+}
+
+void InputMapper::Hold(const RawInput& raw, const MappedName& state)
+{
+    mappedInput.states.insert(state);
+    for (size_t i = 0; i < holdCount; ++i)
+        if (holds[i].side == state.value && holds[i].raw == raw.name && holds[i].state == state.name)
+            return;
+    if (holdCount == holds.size())
+        holds.emplace_back();
+    StateHold& hold = holds[holdCount++];
+    hold.raw.assign(raw.name);
+    hold.state.assign(state.name);
+    hold.side = state.value;
+}
+
+void InputMapper::LetGo(const RawInput& raw, const MappedName& state)
+{
+    bool stillHeld = false;
+    for (size_t i = 0; i < holdCount;)
+    {
+        StateHold& hold = holds[i];
+        if (hold.state != state.name)
+        {
+            ++i;
+            continue;
+        }
+        if (hold.raw == raw.name && hold.side == state.value)
+        {
+            // Swapped, not erased, so that the strings keep their room.
+            std::swap(hold, holds[--holdCount]);
+            continue;
+        }
+        stillHeld = true;
+        ++i;
+    }
+    if (!stillHeld)
+        mappedInput.states.erase(state);
 }
 
 void InputMapper::HandleDigital(const std::vector<RawInput>& inputs, bool pressed, bool flag)
@@ -107,7 +154,7 @@ void InputMapper::HandleDigital(const std::vector<RawInput>& inputs, bool presse
         }
         if (FindTopmost(&InputContext::FindStates, raw, scratch))
             for (const MappedName& name : scratch)
-                mappedInput.states.insert(name);
+                Hold(raw, name);
     }
 }
 
@@ -132,17 +179,17 @@ void InputMapper::HandleAnalog(const std::vector<RawInput>& inputs, float value,
             }
         }
 
-        // States follow the side the axis is on now; the side it has just left
-        // is released, so a jump from one side to the other lets go of the
-        // first. A side the axis was not on is left alone: a d-pad may hold it.
+        // States follow the side the axis is on now; the axis lets go of the
+        // side it has just left, so a jump from one side to the other releases
+        // the first, unless another binding (a d-pad) holds it too.
         if (FindTopmost(&InputContext::FindStates, raw, scratch))
         {
             for (const MappedName& name : scratch)
             {
                 if (name.value == now)
-                    mappedInput.states.insert(name);
+                    Hold(raw, name);
                 else if (name.value == before && before != now)
-                    mappedInput.states.erase(name);
+                    LetGo(raw, name);
             }
         }
     }

@@ -19,6 +19,10 @@
 // both edges, as a quick tap of a key does. An axis only adds actions; it never
 // removes one, so a d-pad press is not lost to the stick's jitter in the same
 // frame, and it releases only the state of the side it has just left.
+//
+// States: several raw inputs may bind one state (a d-pad button and a stick's
+// side, two keys). The mapper remembers which raw input holds which state, and
+// a state goes off only when the last of its holders lets go.
 
 #include "Engine/Source/Core/Event.h"
 #include "Engine/Source/Input/InputContext.h"
@@ -81,11 +85,28 @@ class InputMapper
     const InputContext* FindTopmost(Finder finder, const RawInput& raw, std::vector<MappedName>& names) const;
     void Release(Finder finder, const RawInput& raw, std::unordered_set<MappedName, MappedNameHash>& from);
 
+    // A raw input (and, for an axis, the side it is on) holding a state.
+    struct StateHold
+    {
+        std::string raw;
+        std::string state;
+        int32_t side = 0;
+    };
+    void Hold(const RawInput& raw, const MappedName& state);
+    // Drops the hold of `raw` (on the state's side) and turns the state off
+    // unless another hold keeps it on.
+    void LetGo(const RawInput& raw, const MappedName& state);
+    void ClearRecord();
+
     const ContextTable* contexts;
     std::vector<InputContext*> stack;
     MappedInputEvent onMappedInput;
     MappedInput mappedInput;
     uint64_t serial;
     std::vector<MappedName> scratch; // reused per event so that handling allocates nothing once grown
+    // The first holdCount entries are live; the rest keep their strings' room
+    // for the next holds.
+    std::vector<StateHold> holds;
+    size_t holdCount = 0;
 };
 } // namespace Input

@@ -103,6 +103,48 @@ BroadPhase::Item MakeItem(X::Space& space, X::Entity entity, const CTransform& t
 {
     return {entity, entry, collider.layer, collider.mask, ColliderBounds(space, entity, transform, collider)};
 }
+
+// The items of one shape's colliders, archetype by archetype. Whether the
+// entities have a parent chain or a body is a property of the archetype, so it
+// is asked once per archetype rather than once per collider: for a level's
+// tiles (no parent, no body) a collider's bounds are then a few products of
+// its transform and shape. The values are those ColliderBounds gives.
+template <typename S> void AppendItems(X::Space& space, std::vector<BroadPhase::Item>& items)
+{
+    const auto& query = Query<CTransform, S>::Instance();
+    for (const X::Internal::Archetype* archetype : query.GetArchetypes(space.GetArchetypeGraph().GetSpaceId()))
+    {
+        const uint64_t count = archetype->table.count;
+        const X::Entity* entities = archetype->table.Entities();
+        const CTransform* transforms = archetype->template Column<CTransform>();
+        const S* colliders = archetype->template Column<S>();
+        if (archetype->signature.Has(X::Internal::ComponentId<CHierarchy>))
+        {
+            for (uint64_t row = 0; row < count; ++row)
+                items.push_back(
+                    MakeItem(space, entities[row], transforms[row], BroadPhase::Item::kComponent, colliders[row]));
+            continue;
+        }
+        const CPhysics* bodies = archetype->signature.Has(X::Internal::ComponentId<CPhysics>)
+                                     ? archetype->template Column<CPhysics>()
+                                     : nullptr;
+        for (uint64_t row = 0; row < count; ++row)
+        {
+            const CTransform& transform = transforms[row];
+            const S& collider = colliders[row];
+            Bounds bounds = ShapeBounds(collider, Placement{transform.GetPosition(), transform.GetScale()});
+            if (collider.trackContacts && bodies != nullptr)
+            {
+                for (const glm::vec2& p : bodies[row].sweptHull)
+                {
+                    bounds.min = glm::min(bounds.min, p - kMargin);
+                    bounds.max = glm::max(bounds.max, p + kMargin);
+                }
+            }
+            items.push_back({entities[row], BroadPhase::Item::kComponent, collider.layer, collider.mask, bounds});
+        }
+    }
+}
 } // namespace
 
 bool Bounds::IsFinite() const
@@ -131,15 +173,9 @@ void BroadPhase::Begin(X::Space& space)
         list.items.clear();
         list.gridsValid = true;
     }
-    Query<CTransform, AABBCollider>::ForEach(
-        space, [&](X::Entity e, CTransform& t, AABBCollider& c)
-        { m_lists[kBoxes].items.push_back(MakeItem(space, e, t, Item::kComponent, c)); });
-    Query<CTransform, OBBCollider>::ForEach(
-        space, [&](X::Entity e, CTransform& t, OBBCollider& c)
-        { m_lists[kOrientedBoxes].items.push_back(MakeItem(space, e, t, Item::kComponent, c)); });
-    Query<CTransform, CircleCollider>::ForEach(
-        space, [&](X::Entity e, CTransform& t, CircleCollider& c)
-        { m_lists[kCircles].items.push_back(MakeItem(space, e, t, Item::kComponent, c)); });
+    AppendItems<AABBCollider>(space, m_lists[kBoxes].items);
+    AppendItems<OBBCollider>(space, m_lists[kOrientedBoxes].items);
+    AppendItems<CircleCollider>(space, m_lists[kCircles].items);
     Query<CTransform, CColliderCollection>::ForEach(
         space,
         [&](X::Entity e, CTransform& t, CColliderCollection& collection)

@@ -13,6 +13,7 @@
 // run and the step has not moved its entity, so they are the corners the test
 // would compute again.
 
+#include "Engine/Source/ECS/CHierarchy.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Query.h"
 #include "Engine/Source/ECS/Space.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/geometric.hpp>
 #include <span>
 
@@ -251,6 +253,37 @@ const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, const Tra
     shape.detection = m_detection;
     shape.listenerRuns = g_listenerRuns;
     shape.moves = moves;
+    // Without a parent chain the corners are a function of the entity's own
+    // transform and the collider: the same inputs give the same corners, so a
+    // tile that stood still keeps its corners from the steps before.
+    X::Space& space = transform.GetSpace();
+    const X::Entity entity = transform.GetEntity();
+    const bool root =
+        transform.GetReference() == X::NullEntity &&
+        !space.GetEntityStore().GetArchetype(entity.index)->signature.Has(X::Internal::ComponentId<CHierarchy>);
+    if (root)
+    {
+        const CTransform& own = space.GetComponent<CTransform>(entity);
+        ShapeInputs inputs;
+        inputs.position = own.GetPosition();
+        inputs.scale = own.GetScale();
+        inputs.rotation = own.GetRotation();
+        inputs.offset = collider.offset;
+        inputs.size = collider.relativeSize;
+        if constexpr (std::is_same_v<S, OBBCollider>)
+            inputs.ownRotation = collider.rotation;
+        const bool same =
+            shape.keyed && shape.entity == entity && std::memcmp(&inputs, &shape.inputs, sizeof(ShapeInputs)) == 0;
+        shape.keyed = true;
+        shape.entity = entity;
+        shape.inputs = inputs;
+        if (same)
+            return shape;
+    }
+    else
+    {
+        shape.keyed = false;
+    }
     const std::optional<CollisionGeometry::Quad> corners = collider.TryWorldCorners(transform);
     shape.usable = corners.has_value();
     if (shape.usable)

@@ -6,6 +6,9 @@
 #include "Engine/Source/ECS/Query.h"
 #include "Engine/Source/Physics/CPhysics.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace
 {
 // Holds back the space's component removals for the length of a step, so a
@@ -41,6 +44,23 @@ void PhysicsWorld::Step(X::Space& space, float dt)
     // entities of that space; they must not be re-tested against this one.
     if (m_trackedSpace != &space)
         DestroyTrackedPairs();
+
+    // One bad frame time (a clock that jumped back, a NaN from a caller) would
+    // stay in the accumulator for good and stop every later step; it stands
+    // for no time passing instead.
+    if (!(dt >= 0.0f) || !std::isfinite(dt))
+    {
+#ifndef NDEBUG
+        static bool reported = false;
+        if (!reported)
+            std::fprintf(stderr,
+                         "PhysicsWorld::Step: frame time %g is not a finite, non-negative number; taken as 0 "
+                         "(reported once)\n",
+                         static_cast<double>(dt));
+        reported = true;
+#endif
+        dt = 0.0f;
+    }
 
     DeferredRemovals deferred(space);
     previousAlpha = alpha;

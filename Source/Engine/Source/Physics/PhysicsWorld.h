@@ -96,6 +96,7 @@ class PhysicsWorld
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+    // A dt that is NaN, infinite or negative counts as 0 (debug builds say so once).
     void Step(X::Space& space, float dt);
     // Resets the bodies of every pushed scene and drops the tracked pairs.
     void SubscribeToSceneChanges(SceneManager& manager);
@@ -138,15 +139,32 @@ class PhysicsWorld
         BroadPhase::ListId list;
         uint32_t item;
     };
+    // What the world corners of a box on an entity without a parent chain
+    // are made of: its transform's own values and the collider's.
+    struct ShapeInputs
+    {
+        glm::vec2 position{0.0f};
+        glm::vec2 scale{0.0f};
+        glm::vec2 offset{0.0f};
+        glm::vec2 size{0.0f};
+        float rotation = 0.0f;
+        float ownRotation = 0.0f; // an oriented box's turn of its own
+    };
+    static_assert(sizeof(ShapeInputs) == 10 * sizeof(float), "compared byte for byte: no padding");
     // A box's world corners and edge normals, kept while nothing that could
     // change them has happened: no listener has run and the entity has not
-    // been moved since.
+    // been moved since. Across steps (a level's tiles) they are kept for an
+    // entity without a parent chain while the inputs they were made from are
+    // the same, bit for bit.
     struct BoxShape
     {
         uint32_t detection = 0;
         uint32_t listenerRuns = 0;
         uint32_t moves = 0;
         bool usable = false;
+        bool keyed = false; // `entity` and `inputs` say what the corners were made from
+        X::Entity entity;
+        ShapeInputs inputs;
         CollisionGeometry::Quad corners;
         CollisionGeometry::Quad axes;
     };

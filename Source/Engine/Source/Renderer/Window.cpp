@@ -244,6 +244,13 @@ std::vector<WindowPlacement> Window::ReadOtherPlacements(ImNBT::Reader& reader,
 bool Window::WriteSettings(const std::string& path, const std::vector<WindowPlacement>& placements,
                            WindowSize resolution)
 {
+    std::string why;
+    return WriteSettings(path, placements, resolution, why);
+}
+
+bool Window::WriteSettings(const std::string& path, const std::vector<WindowPlacement>& placements,
+                           WindowSize resolution, std::string& why)
+{
     ImNBT::Writer writer;
     writer.BeginList("Windows");
     for (const WindowPlacement& placement : placements)
@@ -267,10 +274,16 @@ bool Window::WriteSettings(const std::string& path, const std::vector<WindowPlac
     writer.WriteInt("y", int32_t(resolution.height));
     writer.EndCompound();
     writer.EndAllScopes();
-    return writer.SaveToFile(path);
+    return writer.SaveToFile(path, why);
 }
 
 bool Window::SaveSettings(const std::string& path, bool exists)
+{
+    std::string why;
+    return SaveSettings(path, exists, why);
+}
+
+bool Window::SaveSettings(const std::string& path, bool exists, std::string& why)
 {
     int x = 0;
     int y = 0;
@@ -291,6 +304,6 @@ bool Window::SaveSettings(const std::string& path, bool exists)
         std::vector<WindowPlacement> others = ReadOtherPlacements(reader, current);
         placements.insert(placements.end(), others.begin(), others.end());
     }
-    return WriteSettings(path, placements, size);
+    return WriteSettings(path, placements, size, why);
 }
 } // namespace hv

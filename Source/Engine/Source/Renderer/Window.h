@@ -72,7 +72,8 @@ class Window
     void ToggleVisibility();
 
     void LoadSettings(ImNBT::Reader& reader);
-    // False when the file could not be written.
+    // False when the file could not be written, with the reason in `why`.
+    bool SaveSettings(const std::string& path, bool exists, std::string& why);
     bool SaveSettings(const std::string& path, bool exists);
 
     // While SDL reports the window minimised, blocks on SDL's event queue; the
@@ -103,6 +104,8 @@ class Window
     static std::vector<WindowPlacement> ReadOtherPlacements(ImNBT::Reader& reader,
                                                             const std::optional<DisplayBounds>& current);
     // Writes the whole document and saves it gzip-compressed.
+    static bool WriteSettings(const std::string& path, const std::vector<WindowPlacement>& placements,
+                              WindowSize resolution, std::string& why);
     static bool WriteSettings(const std::string& path, const std::vector<WindowPlacement>& placements,
                               WindowSize resolution);
 

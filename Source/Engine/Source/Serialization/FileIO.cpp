@@ -32,6 +32,26 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
 }
 
 constexpr std::string_view kTemporaryMark = ".tmp-";
+// The longest file name the file systems we save to take (NAME_MAX), and the
+// room a temporary name needs past its stem: the mark, a process id and a
+// counter of up to ten digits each, and the dash between them.
+constexpr std::size_t kNameLimit = 255;
+constexpr std::size_t kTemporarySuffixRoom = kTemporaryMark.size() + 10 + 1 + 10;
+
+// The part of the target's file name that starts its temporary files' names:
+// the whole name when it leaves room for the suffix, else the name cut short
+// (never inside a UTF-8 character). Two long targets that share the cut stem
+// sweep each other's stale temporary files, which are garbage either way.
+std::string_view TemporaryStem(std::string_view target)
+{
+    constexpr std::size_t room = kNameLimit - kTemporarySuffixRoom;
+    if (target.size() <= room)
+        return target;
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(target[cut]) & 0xC0) == 0x80)
+        --cut;
+    return target.substr(0, cut);
+}
 
 std::pair<std::string, std::string> SplitFolder(const std::string& path)
 {
@@ -43,8 +63,9 @@ std::pair<std::string, std::string> SplitFolder(const std::string& path)
 
 // The writer of a temporary file of `target`, from its name, or 0 when the name
 // is not one of that target's temporary files.
-pid_t WriterOf(std::string_view name, std::string_view target)
+pid_t WriterOf(std::string_view name, std::string_view fullTarget)
 {
+    const std::string_view target = TemporaryStem(fullTarget);
     if (name.size() <= target.size() + kTemporaryMark.size() || name.substr(0, target.size()) != target ||
         name.substr(target.size(), kTemporaryMark.size()) != kTemporaryMark)
         return 0;
@@ -95,13 +116,16 @@ void FlushFolderOf(const std::string& path)
     ::close(fd);
 }
 
-// Creates a fresh temporary file in the target's folder; -1 when none can be.
+// Creates a fresh temporary file in the target's folder; -1 when none can be,
+// with errno saying why.
 int CreateTemporaryBeside(const std::string& path, std::string& temporary)
 {
     static std::atomic<unsigned> counter{0};
+    const auto [folder, target] = SplitFolder(path);
+    const std::string start = (folder == "/" ? "/" : folder + "/") + std::string(TemporaryStem(target));
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        temporary = path + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temporary = start + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -226,30 +250,50 @@ bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<st
     return ReadWholeFile(path, maxBytes, bytes, why);
 }
 
-bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string& why)
 {
+    why.clear();
     if (path.empty())
+    {
+        why = "no path given";
         return false;
+    }
     SweepStaleTemporaries(path);
     std::string temporary;
     int fd = CreateTemporaryBeside(path, temporary);
     if (fd < 0)
+    {
+        why = SystemError(errno);
         return false;
+    }
 
+    // The first failure's reason is kept: later steps only clean up.
+    auto failed = [&why](bool ok)
+    {
+        if (!ok && why.empty())
+            why = SystemError(errno);
+        return !ok;
+    };
     struct stat old;
     bool ok = true;
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, bytes);
+        ok = !failed(::fchmod(fd, old.st_mode & 07777) == 0);
+    ok = ok && !failed(WriteAll(fd, bytes));
     // Without the flush a crash soon after the rename could leave an empty file
     // where the old one stood.
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    ok = ok && !failed(::fsync(fd) == 0);
+    ok = !failed(::close(fd) == 0) && ok;
+    ok = ok && !failed(std::rename(temporary.c_str(), path.c_str()) == 0);
     if (!ok)
         ::unlink(temporary.c_str());
     else
         FlushFolderOf(path);
     return ok;
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    std::string why;
+    return WriteFileAtomically(path, bytes, why);
 }
 } // namespace Serialization

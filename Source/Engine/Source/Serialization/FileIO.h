@@ -8,7 +8,8 @@
 // an empty file.
 //
 // Saved files are replaced, never rewritten in place: the new bytes go to a
-// temporary file beside the target ("<target>.tmp-<pid>-<n>"), which is then
+// temporary file beside the target ("<target>.tmp-<pid>-<n>", the target's
+// name cut short when the whole would pass the 255-byte limit), which is then
 // renamed over it, and the folder is flushed so that the new name survives a
 // power cut. A failure at any step leaves the old file as it was and removes the
 // temporary file. A writer killed between writing and renaming cannot remove
@@ -42,7 +43,9 @@ bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<st
 bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
 
 // Replaces the file at `path` with `bytes`. An existing file keeps its
-// permission bits. False when anything fails; the old file is then untouched.
-// The folder must exist.
+// permission bits. False when anything fails, with the system's reason in
+// `why` ("Read-only file system", "No space left on device"); the old file is
+// then untouched. The folder must exist.
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string& why);
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 } // namespace Serialization

@@ -93,14 +93,18 @@ void Reader::Reset()
 bool Reader::OpenFile(const std::string& path)
 {
     Reset();
+    m_openError.clear();
     std::vector<std::uint8_t> raw;
-    bool haveRaw = Serialization::ReadWholeFile(path, MaxFileBytes, raw);
+    std::string why;
+    bool haveRaw = Serialization::ReadWholeFile(path, MaxFileBytes, raw, why);
     if (haveRaw && Internal::ParseBinary(m_document, raw))
         return true;
 
     Reset();
     std::vector<std::uint8_t> inflated;
-    if (ReadGzipFile(path, MaxFileBytes, GzipSizeHint(raw), inflated) && Internal::ParseBinary(m_document, inflated))
+    const bool gzip = raw.size() >= 2 && raw[0] == 0x1F && raw[1] == 0x8B;
+    const bool didInflate = ReadGzipFile(path, MaxFileBytes, GzipSizeHint(raw), inflated);
+    if (didInflate && Internal::ParseBinary(m_document, inflated))
         return true;
 
     Reset();
@@ -109,6 +113,17 @@ bool Reader::OpenFile(const std::string& path)
 
     // A half-built document from a file that did not parse is not handed out.
     Reset();
+    if (!haveRaw)
+        m_openError = "it cannot be read: " + why;
+    else if (gzip && !didInflate)
+        m_openError = "it is not NBT: its gzip stream is damaged, cut short or inflates past " +
+                      std::to_string(MaxFileBytes) + " bytes";
+    else if (gzip)
+        m_openError = "it is not NBT: it is gzip-compressed but what it inflates to is not binary NBT";
+    else if (raw.empty())
+        m_openError = "it is not NBT: the file is empty";
+    else
+        m_openError = "it is not NBT: neither binary NBT, gzip-compressed binary NBT nor NBT text";
     return false;
 }
 

@@ -97,6 +97,9 @@ class Reader
     // Replaces whatever the reader held. True leaves the document with its root
     // scope open; false leaves the reader empty (every read finds nothing).
     bool OpenFile(const std::string& path);
+    // Why the last OpenFile failed, in one line ("it is not NBT: ...", the
+    // system's reason when the file cannot be read); empty after a success.
+    const std::string& GetOpenError() const { return m_openError; }
 
     // A non-empty name enters that member of the innermost compound; an empty
     // name inside a list enters the next element. BeginCompound with an empty
@@ -142,5 +145,6 @@ class Reader
 
     Document m_document;
     bool m_rootEntered = false;
+    std::string m_openError;
 };
 } // namespace ImNBT

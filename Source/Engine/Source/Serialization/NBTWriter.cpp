@@ -98,13 +98,27 @@ void Writer::EndAllScopes()
     m_document.EndAllScopes();
 }
 
-bool Writer::SaveToFile(const std::string& path) const
+bool Writer::SaveToFile(const std::string& path, std::string& why) const
 {
     if (!m_document.Scopes().empty())
+    {
+        why = "the document still has open scopes";
         return false;
+    }
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint8_t> compressed;
     Internal::SerializeBinary(m_document, bytes);
-    return Internal::CompressGzip(bytes, compressed) && Serialization::WriteFileAtomically(path, compressed);
+    if (!Internal::CompressGzip(bytes, compressed))
+    {
+        why = "the document could not be compressed";
+        return false;
+    }
+    return Serialization::WriteFileAtomically(path, compressed, why);
+}
+
+bool Writer::SaveToFile(const std::string& path) const
+{
+    std::string why;
+    return SaveToFile(path, why);
 }
 } // namespace ImNBT

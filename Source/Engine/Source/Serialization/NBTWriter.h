@@ -47,7 +47,9 @@ class Writer
 
     // Stores the finished document gzip-compressed at `path`, replacing the file
     // atomically. False while any scope (the root included) is open, and when
-    // the file cannot be written; the old file is then untouched.
+    // the file cannot be written, with the reason in `why`; the old file is
+    // then untouched.
+    bool SaveToFile(const std::string& path, std::string& why) const;
     bool SaveToFile(const std::string& path) const;
 
   private:
