@@ -21,16 +21,18 @@ void Expect(bool condition, const std::string& what)
 
 struct Instrument
 {
-    Voice sound;          // wave, volume, attack, decay, duty, lowpass of every note
-    float gate = 0.9f;    // part of the note's beats that sounds
-    float sweep = 1.0f;   // the pitch's end over its start
-    double cursor = 0.0;  // where the next note starts, in beats
+    Voice sound;         // wave, volume, attack, decay, duty, lowpass of every note
+    float gate = 0.9f;   // part of the note's beats that sounds
+    float sweep = 1.0f;  // the pitch's end over its start
+    double cursor = 0.0; // where the next note starts, in beats
 };
 
 Wave ParseMusicWave(const std::string& word)
 {
-    static const std::map<std::string, Wave> waves = {{"sine", Wave::Sine},         {"square", Wave::Square},
-                                                      {"triangle", Wave::Triangle}, {"saw", Wave::Saw},
+    static const std::map<std::string, Wave> waves = {{"sine", Wave::Sine},
+                                                      {"square", Wave::Square},
+                                                      {"triangle", Wave::Triangle},
+                                                      {"saw", Wave::Saw},
                                                       {"noise", Wave::Noise}};
     const auto found = waves.find(word);
     Expect(found != waves.end(), "unknown wave \"" + word + "\" (sine, square, triangle, saw or noise)");
@@ -95,7 +97,7 @@ void ReadVoice(const std::vector<std::string>& words, std::map<std::string, Inst
 MusicLoop RenderMusic(const std::filesystem::path& source)
 {
     SoundDescription sound;
-    sound.rate = 22050;
+    sound.rate = 48000;
     float tempo = 0.0f;
     float beats = 0.0f;
     std::map<std::string, Instrument> instruments;

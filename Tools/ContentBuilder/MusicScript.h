@@ -2,7 +2,9 @@
 // Music sources: a loop written as note lists, synthesised to the same 16-bit
 // mono PCM as the sound sources (SoundScript.h renders every note):
 //
-//   rate 22050                  samples per second (default 22050)
+//   rate 48000                  samples per second (default 48000, the mixer's
+//                               own: a clip at another rate is resampled as
+//                               its bank loads, at start-up)
 //   tempo 112                   beats per minute
 //   beats 32                    the loop's length in beats
 //   gain 0.8                    master factor on the mix (default 1)
@@ -28,7 +30,7 @@ namespace Content
 {
 struct MusicLoop
 {
-    int rate = 22050;
+    int rate = 48000;
     std::vector<int16_t> samples; // exactly the loop's length
 };
 

@@ -25,10 +25,7 @@ struct TextureScript::State
     float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
     bool erase = false;
 
-    std::pair<float, float> Place(float x, float y) const
-    {
-        return {a * x + b * y + tx, c * x + d * y + ty};
-    }
+    std::pair<float, float> Place(float x, float y) const { return {a * x + b * y + tx, c * x + d * y + ty}; }
     // The pixel whose centre lies nearest to where pixel (x, y) lands.
     std::pair<int, int> PlacePixel(int x, int y) const
     {
@@ -521,8 +518,8 @@ TextureScript::Rendering TextureScript::ParseRendering(const std::string& word)
     return found->second;
 }
 
-void TextureScript::PosePart(const std::filesystem::path& part, const PartPlacement& placement, State& state,
-                             int depth, bool erase)
+void TextureScript::PosePart(const std::filesystem::path& part, const PartPlacement& placement, State& state, int depth,
+                             bool erase)
 {
     // Only the placement fields are saved: the picture itself goes on being drawn.
     State saved;
@@ -574,6 +571,9 @@ void TextureScript::RunRig(const std::filesystem::path& tablePath, Rendering ren
 {
     const PoseTable table = ReadPoseTable(tablePath);
     state.result.inputs.push_back(tablePath);
+    // A layer file added later (a part's damage, say) must redraw the sheet:
+    // the folder's own time changes when a file is added to it.
+    state.result.inputs.push_back(partFolder);
     const bool sword = rendering == Rendering::HeldSword;
     const bool colored = rendering == Rendering::Colored || rendering == Rendering::DamagedColored;
     const bool damaged = rendering == Rendering::DamagedIndexed || rendering == Rendering::DamagedColored;

@@ -190,7 +190,8 @@ TEST_F(RigRenderingTest, TheTableAndEveryPartAreInputsOfThePicture)
     std::vector<std::string> names;
     for (const auto& input : result.inputs)
         names.push_back(input.filename().string());
-    EXPECT_THAT(names, testing::IsSupersetOf({"Sheet.tex", "Robot.poses", "Back.part", "Front.part",
-                                              "Front.damage.part"}));
+    EXPECT_THAT(names,
+                testing::IsSupersetOf({"Sheet.tex", "Robot.poses", "Back.part", "Front.part", "Front.damage.part"}));
+    EXPECT_THAT(result.inputs, testing::Contains(dir.Path())) << "the part folder, so a new layer file redraws";
 }
 } // namespace
