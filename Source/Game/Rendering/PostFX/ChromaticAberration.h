@@ -22,6 +22,8 @@ class ChromaticAberration : public IPostFX<ChromaticAberration>, public IPauseab
 
     // The amount from the time left before this step, then the step; nothing while paused.
     void Update(float dt) override;
+    // The shift rounds to no texel: the pass would copy the picture unchanged.
+    bool IsIdle() const;
     ChromaticAberrationRecord UniformRecord() const { return {value}; }
 
     float value = 0.0f;

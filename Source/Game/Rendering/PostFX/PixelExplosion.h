@@ -24,6 +24,8 @@ class PixelExplosion : public IPostFX<PixelExplosion>, public IPauseable
     void SetCameraMatrix(const glm::mat4& matrix) { cameraMatrix = matrix; }
 
     void Update(float dt) override;
+    // No run and nothing reserved set.
+    bool IsIdle() const;
     const PixelExplosionRecord& UniformRecord() const { return record; }
 
     PixelExplosionRecord record;
