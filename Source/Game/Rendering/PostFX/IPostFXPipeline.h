@@ -3,12 +3,14 @@
 // context's two colour images (set 1, binding 0) and draws the shared screen
 // quad into the other, so the three form a ping-pong chain:
 //
-//   effect                source         target        load   after its pass
-//   Shockwave             scene colour   ColorSwap     LOAD   -
-//   ChromaticAberration   ColorSwap      scene colour  CLEAR  -
-//   PixelExplosion        scene colour   ColorSwap     CLEAR  scene colour to colour
-//                                                            attachment, ColorSwap to
-//                                                            shader read
+//   effect                source         target        load       after its pass
+//   Shockwave             scene colour   ColorSwap     LOAD       -
+//   ChromaticAberration   ColorSwap      scene colour  DONT_CARE  -
+//   PixelExplosion        scene colour   ColorSwap     DONT_CARE  scene colour to colour
+//                                                                attachment, ColorSwap to
+//                                                                shader read
+//
+// (The two full-screen draws that write every pixel do not clear first.)
 //
 // Layouts every frame: the scene colour arrives in the colour-attachment
 // layout, the ColorSwap buffer in the shader-read layout, and both leave the
