@@ -160,7 +160,9 @@ void GameRenderingContext::CreateAttachments()
         target.Destroy();
 
     const hv::Swapchain& swapchain = *m_renderer->GetSwapchain();
-    const vk::ImageUsageFlags colourUsage = vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eSampled;
+    // Transfer source: the output pass may copy the finished scene colour onto the swapchain image.
+    const vk::ImageUsageFlags colourUsage = vk::ImageUsageFlagBits::eColorAttachment |
+                                            vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eTransferSrc;
     const vk::Format depthFormat = m_renderer->FindDepthFormat();
     const auto createColour = [&](Target target)
     {

@@ -1,6 +1,7 @@
 // What the frame leaves out or merges must not change the picture: the object,
 // translucent and text passes drawn as merged instanced runs against one draw
-// per sprite or glyph, and the idle post effects skipped against run as copies.
+// per sprite or glyph, the idle post effects skipped against run as copies,
+// and the output pass's copy onto the swapchain image against its draw.
 #include "Engine/Source/Assets/Image.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/ECS/CTransform.h"
@@ -11,6 +12,7 @@
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/CUniformsForward.h"
 #include "Game/Rendering/ForwardPipeline.h"
+#include "Game/Rendering/OutputPipeline.h"
 #include "Game/Rendering/PostFX/ChromaticAberration.h"
 #include "Game/Rendering/PostFX/PostFXController.h"
 #include "Game/Rendering/PostFX/Shockwave.h"
@@ -206,5 +208,23 @@ TEST_F(FrameWorkTest, SkippedIdleEffectsLeaveThePictureTheirPassesWouldCopy)
     EXPECT_FALSE(PostFXController::SkipsPass(*context, PassSlot::Shockwave));
     EXPECT_FALSE(PostFXController::SkipsPass(*context, PassSlot::ChromaticAberration));
     EXPECT_GT(DifferingPixels(Capture(1), skipped), 100u);
+}
+TEST_F(FrameWorkTest, TheOutputCopyPresentsThePictureTheOutputDrawPresents)
+{
+    StartContext();
+    MakeTextures();
+    X::Space space;
+    Sprite(space, {160.0f, 120.0f}, {200.0f, 120.0f}, 0.1f, glm::vec4(1.0f), slate->slot);
+    Sprite(space, {250.0f, 180.0f}, {90.0f, 160.0f}, 0.2f, Colour(kGreen, 0.5f), bone->slot);
+    Text(space, {420.0f, 260.0f}, 0.5f, "Fonts:Vector:SourceCodePro", "COPY OR DRAW", kBone);
+
+    OutputPipeline& output = *context->GetPipeline<OutputPipeline>();
+    ASSERT_TRUE(output.CanCopy()) << "lavapipe's swapchain takes transfers: the copy must be what is measured";
+    const Golden::Pixels copied = Capture(2);
+    output.copyWhenPossible = false;
+    const Golden::Pixels drawn = Capture(2);
+    EXPECT_EQ(DifferingPixels(copied, drawn), 0u);
+    const uint8_t* sprite = copied.At(100, copied.height - 1 - 120);
+    EXPECT_EQ((Rgb{sprite[0], sprite[1], sprite[2]}), kSlate);
 }
 } // namespace
