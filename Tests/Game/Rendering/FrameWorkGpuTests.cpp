@@ -1,13 +1,16 @@
 // What the frame leaves out or merges must not change the picture: the object,
 // translucent and text passes drawn as merged instanced runs against one draw
 // per sprite or glyph, the idle post effects skipped against run as copies,
-// and the output pass's copy onto the swapchain image against its draw.
+// the output pass's copy onto the swapchain image against its draw, and the
+// particles' copy of their live slots only.
 #include "Engine/Source/Assets/Image.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
 #include "Game/Rendering/CLight.h"
+#include "Game/Rendering/CParticleEmitter.h"
+#include "Game/Rendering/CTextureRender.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/CUniformsForward.h"
@@ -26,6 +29,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -226,5 +230,64 @@ TEST_F(FrameWorkTest, TheOutputCopyPresentsThePictureTheOutputDrawPresents)
     EXPECT_EQ(DifferingPixels(copied, drawn), 0u);
     const uint8_t* sprite = copied.At(100, copied.height - 1 - 120);
     EXPECT_EQ((Rgb{sprite[0], sprite[1], sprite[2]}), kSlate);
+}
+TEST_F(FrameWorkTest, AParticleRingThatWrappedIsDrawnFromBothOfItsLiveParts)
+{
+    StartContext();
+    MakeTextures();
+    X::Space space;
+    const X::Entity entity = space.CreateEntity();
+    space.AddComponent<CTransform>(entity, glm::vec2(0.0f), glm::vec2(1.0f), 0.0f);
+    space.AddComponent<CTextureRender>(entity, SharedMeshes::ScreenQuad);
+    const int slot = bone->slot;
+    auto spawned = std::make_shared<int>(0);
+    // Two particles a frame that live three frames: the ring of a few slots
+    // wraps after a handful of frames, and its live range comes in two parts.
+    CParticleEmitter& emitter = CParticleEmitter::Add(
+        space, entity, 0.05f, 120,
+        [slot, spawned](const int* slots, int count, ParticleData& data, ParticleArchetype&, CParticleEmitter::Info&)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const int n = (*spawned)++;
+                data.position[slots[i]] = {20.0f + 40.0f * float(n % 15), 60.0f + 60.0f * float(n / 15 % 4), 0.0f,
+                                           0.0f};
+                data.size[slots[i]] = {16.0f, 16.0f};
+                data.colour[slots[i]] = Colour(kGreen);
+                data.textureIndex[slots[i]] = slot;
+            }
+        },
+        {});
+
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        const Golden::Pixels picture = Capture(1);
+        CParticleEmitter::Range ranges[2];
+        if (emitter.LiveRanges(ranges) != 2 || ranges[0].count == 0 || ranges[1].count == 0)
+            continue;
+        const auto liveIn = [&](const CParticleEmitter::Range& range)
+        {
+            std::vector<int32_t> slots;
+            for (int32_t s = range.first; s < range.first + range.count; ++s)
+                if (emitter.data->lifetime[s] > 0.0f)
+                    slots.push_back(s);
+            return slots;
+        };
+        const std::vector<int32_t> upper = liveIn(ranges[0]);
+        const std::vector<int32_t> lower = liveIn(ranges[1]);
+        if (upper.empty() || lower.empty())
+            continue; // the part before the wrap holds only expired slots yet
+        for (const std::vector<int32_t>* part : {&upper, &lower})
+            for (const int32_t s : *part)
+            {
+                const glm::vec4 at = emitter.data->position[s];
+                // The swatch's right half is opaque bone, tinted green.
+                const uint8_t* p = picture.At(uint32_t(at.x + 4.0f), picture.height - 1 - uint32_t(at.y));
+                for (size_t c = 0; c < 3; ++c)
+                    EXPECT_NEAR(p[c], kBone[c] * kGreen[c] / 255, 2) << "slot " << s << ", channel " << c;
+            }
+        return;
+    }
+    FAIL() << "the ring never wrapped into two live parts";
 }
 } // namespace
