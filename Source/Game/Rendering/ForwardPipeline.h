@@ -27,9 +27,9 @@
 #include "Game/Rendering/InstanceBatch.h"
 
 #include <array>
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
-#include <cstdint>
 #include <vector>
 #include <vulkan/vulkan.hpp>
 

@@ -69,18 +69,30 @@ const char* PassSlotName(PassSlot slot)
 {
     switch (slot)
     {
-    case PassSlot::Object: return "Object";
-    case PassSlot::Particles: return "Particles";
-    case PassSlot::Light: return "Light";
-    case PassSlot::ShadowGeometry: return "ShadowGeometry";
-    case PassSlot::LightCompositing: return "LightCompositing";
-    case PassSlot::Translucent: return "Translucent";
-    case PassSlot::Shockwave: return "Shockwave";
-    case PassSlot::ChromaticAberration: return "ChromaticAberration";
-    case PassSlot::PixelExplosion: return "PixelExplosion";
-    case PassSlot::Text: return "Text";
-    case PassSlot::Debug: return "Debug";
-    case PassSlot::Output: return "Output";
+    case PassSlot::Object:
+        return "Object";
+    case PassSlot::Particles:
+        return "Particles";
+    case PassSlot::Light:
+        return "Light";
+    case PassSlot::ShadowGeometry:
+        return "ShadowGeometry";
+    case PassSlot::LightCompositing:
+        return "LightCompositing";
+    case PassSlot::Translucent:
+        return "Translucent";
+    case PassSlot::Shockwave:
+        return "Shockwave";
+    case PassSlot::ChromaticAberration:
+        return "ChromaticAberration";
+    case PassSlot::PixelExplosion:
+        return "PixelExplosion";
+    case PassSlot::Text:
+        return "Text";
+    case PassSlot::Debug:
+        return "Debug";
+    case PassSlot::Output:
+        return "Output";
     }
     return "?";
 }

@@ -223,6 +223,6 @@ class GameRenderingContext : public hv::IRenderingContext
     SemaphorePair m_start{};
     SemaphorePair m_finish{};
     std::shared_ptr<TextureAsset> m_missingTexture;
-    std::unique_ptr<ParticleDataPool> m_particlePool; // the emitters' blocks, ParticleDataPool::instance
+    std::unique_ptr<ParticleDataPool> m_particlePool;  // the emitters' blocks, ParticleDataPool::instance
     std::unique_ptr<Rendering::PassTimer> m_passTimer; // null while pass timings are off
 };

@@ -73,7 +73,7 @@ class InstanceBatch
   private:
     std::vector<hv::Buffer> m_buffers; // one per swapchain image, mapped
     std::vector<vk::DeviceSize> m_fieldOffsets;
-    std::vector<vk::Buffer> m_bindBuffers;       // kept so recording allocates nothing
+    std::vector<vk::Buffer> m_bindBuffers; // kept so recording allocates nothing
     std::vector<vk::DeviceSize> m_bindOffsets;
     std::vector<Run> m_runs;
     size_t m_firstUnrecorded = 0;

@@ -1,13 +1,12 @@
 #include "Game/Rendering/OutputPipeline.h"
 
-#include <array>
-
 #include "Engine/Source/Renderer/CommandLabel.h"
 #include "Engine/Source/Renderer/Renderer.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
 #include "Game/Rendering/GameRenderingContext.h"
 #include "Game/Rendering/PassFrame.h"
 
+#include <array>
 #include <stdexcept>
 
 namespace

@@ -78,15 +78,14 @@ bool PassTimer::Read(std::vector<double>& milliseconds)
 {
     if (!m_submitted)
         return false;
-    const vk::Result result = m_device->Get().getQueryPoolResults(
-        m_pool, 0, static_cast<uint32_t>(m_results.size()), m_results.size() * sizeof(uint64_t), m_results.data(),
-        sizeof(uint64_t), vk::QueryResultFlagBits::e64);
+    const vk::Result result = m_device->Get().getQueryPoolResults(m_pool, 0, static_cast<uint32_t>(m_results.size()),
+                                                                  m_results.size() * sizeof(uint64_t), m_results.data(),
+                                                                  sizeof(uint64_t), vk::QueryResultFlagBits::e64);
     if (result != vk::Result::eSuccess)
         return false;
     milliseconds.resize(m_wrapped.size());
     for (size_t pass = 0; pass < m_wrapped.size(); ++pass)
-        milliseconds[pass] =
-            double(m_results[2 * pass + 1] - m_results[2 * pass]) * m_periodNanoseconds / 1.0e6;
+        milliseconds[pass] = double(m_results[2 * pass + 1] - m_results[2 * pass]) * m_periodNanoseconds / 1.0e6;
     return true;
 }
 } // namespace Rendering

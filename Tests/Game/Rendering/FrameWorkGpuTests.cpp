@@ -10,9 +10,9 @@
 #include "Engine/Source/Renderer/SharedMeshes.h"
 #include "Game/Rendering/CLight.h"
 #include "Game/Rendering/CParticleEmitter.h"
-#include "Game/Rendering/CTextureRender.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CTextBox.h"
+#include "Game/Rendering/CTextureRender.h"
 #include "Game/Rendering/CUniformsForward.h"
 #include "Game/Rendering/ForwardPipeline.h"
 #include "Game/Rendering/OutputPipeline.h"
@@ -23,9 +23,9 @@
 #include "Game/Rendering/TextPipeline.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -69,9 +69,8 @@ size_t DifferingPixels(const Golden::Pixels& a, const Golden::Pixels& b)
         return size_t(-1);
     size_t differing = 0;
     for (size_t i = 0; i < a.rgba.size(); i += 4)
-        differing += (a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2])
-                         ? 1
-                         : 0;
+        differing +=
+            (a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2]) ? 1 : 0;
     return differing;
 }
 
@@ -126,8 +125,8 @@ TEST_F(FrameWorkTest, MergedRunsDrawTheSamePictureAsOneDrawPerSpriteAndGlyph)
         const float x = 40.0f + 22.0f * float(i);
         const float layer = 0.05f * float(i % 6);
         const int32_t texture = (i / 2) % 2 ? slate->slot : bone->slot;
-        const X::Entity tile = Sprite(world, {x, 120.0f + 6.0f * float(i % 3)}, {30.0f, 30.0f}, layer,
-                                      glm::vec4(1.0f), texture);
+        const X::Entity tile =
+            Sprite(world, {x, 120.0f + 6.0f * float(i % 3)}, {30.0f, 30.0f}, layer, glm::vec4(1.0f), texture);
         if (i % 5 == 0)
             world.GetComponent<CUniformsForward>(tile).flipX = true;
         if (i % 7 == 0)
