@@ -20,6 +20,12 @@
 // so the differences give each part's share; one clears the whole light atlas
 // every frame instead of the tiles the lights use. The process's resident
 // memory is read during the arena frame.
+//
+// With KORVANE_PASS_TIMINGS=1 in the environment every chain's frames are
+// also timed on the GPU pass by pass (timestamps around each pass), and a
+// table of each benchmark's mean milliseconds per pass is printed at the end.
+// The timestamps add a little to every frame, so the ratios are read from a
+// run without them.
 #include "Engine/Core/ProgramProbe.h"
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Assets/Image.h"
@@ -101,6 +107,19 @@ std::map<std::string, double>& FrameAllocations()
 {
     static std::map<std::string, double> counts;
     return counts;
+}
+
+// Mean GPU milliseconds per pass of each benchmark's last run, in pass order.
+std::map<std::string, std::vector<std::pair<std::string, double>>>& PassTimes()
+{
+    static std::map<std::string, std::vector<std::pair<std::string, double>>> times;
+    return times;
+}
+
+bool PassTimingsWanted()
+{
+    const char* wanted = std::getenv("KORVANE_PASS_TIMINGS");
+    return wanted != nullptr && std::strcmp(wanted, "1") == 0;
 }
 
 // The least a context can add to a frame: one render pass that clears the
@@ -211,6 +230,10 @@ struct Session
 // Frames through the renderer, each timed from the engine's update to the end of DrawFrame.
 void TimeFrames(benchmark::State& state, hv::Renderer& renderer, const std::string& name)
 {
+    GameRenderingContext* context = renderer.GetRenderingContext<GameRenderingContext>();
+    const bool timePasses = context != nullptr && PassTimingsWanted();
+    if (timePasses)
+        context->SetPassTimings(true);
     for (int warm = 0; warm < 5; ++warm)
     {
         renderer.Update(1.0f / 60.0f);
@@ -218,6 +241,10 @@ void TimeFrames(benchmark::State& state, hv::Renderer& renderer, const std::stri
     }
     double total = 0.0;
     int64_t frames = 0;
+    std::vector<double> passTotals;
+    std::vector<double> passFrame;
+    if (timePasses)
+        passTotals.assign(context->GetPasses().size(), 0.0);
     const uint64_t allocationsBefore = g_allocations.load();
     for (auto _ : state)
     {
@@ -229,6 +256,17 @@ void TimeFrames(benchmark::State& state, hv::Renderer& renderer, const std::stri
         state.SetIterationTime(seconds);
         total += seconds;
         ++frames;
+        if (timePasses && context->ReadPassTimings(passFrame))
+            for (size_t pass = 0; pass < passTotals.size(); ++pass)
+                passTotals[pass] += passFrame[pass];
+    }
+    if (timePasses && frames > 0)
+    {
+        std::vector<std::pair<std::string, double>>& table = PassTimes()[name];
+        table.clear();
+        for (size_t pass = 0; pass < passTotals.size(); ++pass)
+            table.emplace_back(PassSlotName(context->GetPasses()[pass].slot), passTotals[pass] / double(frames));
+        context->SetPassTimings(false);
     }
     if (frames > 0)
     {
@@ -581,6 +619,17 @@ int main(int argc, char** argv)
     for (const auto& [name, ms] : times)
         std::printf("%-18s %8.3f ms per frame, %8.1f allocations per frame\n", name.c_str(), ms,
                     FrameAllocations().contains(name) ? FrameAllocations().at(name) : 0.0);
+    for (const auto& [name, table] : PassTimes())
+    {
+        std::printf("GPU ms per pass, %s:\n", name.c_str());
+        double sum = 0.0;
+        for (const auto& [pass, ms] : table)
+        {
+            std::printf("  %-20s %8.3f\n", pass.c_str(), ms);
+            sum += ms;
+        }
+        std::printf("  %-20s %8.3f\n", "all passes", sum);
+    }
     for (const char* chain : {"game chain", "game scene", "arena"})
         if (times.contains(chain))
             for (const char* anchor : {"clear and present", "vkcube"})

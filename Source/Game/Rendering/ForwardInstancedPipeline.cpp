@@ -13,7 +13,9 @@
 #include "Game/Rendering/GameRenderingContext.h"
 #include "Game/Rendering/PassFrame.h"
 
+#include <array>
 #include <glm/mat4x4.hpp>
+#include <span>
 #include <stdexcept>
 
 namespace
@@ -27,6 +29,24 @@ struct EmitterPushConstants
     glm::mat4 camera;
     int32_t textureIndex;
 };
+// Copies the slots of the live ranges of one attribute buffer into the image's buffer.
+template <typename T, size_t Count>
+void RecordLiveCopy(hv::InstancedBuffer<T, Count>& buffer, uint32_t image,
+                    std::span<const CParticleEmitter::Range> live, vk::CommandBuffer cmd)
+{
+    std::array<vk::BufferCopy, 2> regions;
+    uint32_t count = 0;
+    for (const CParticleEmitter::Range& range : live)
+        if (range.count > 0)
+        {
+            const vk::DeviceSize offset = sizeof(T) * static_cast<vk::DeviceSize>(range.first);
+            regions[count++] = vk::BufferCopy(offset, offset, sizeof(T) * static_cast<vk::DeviceSize>(range.count));
+        }
+    hv::Buffer& target = buffer.perImageBuffers.at(image);
+    if (count > 0)
+        cmd.copyBuffer(buffer.Get(), target.Get(), count, regions.data());
+    target.SetPendingCopy(false);
+}
 } // namespace
 
 void ForwardInstancedPipeline::Initialise(hv::Device& device)
@@ -112,17 +132,16 @@ void ForwardInstancedPipeline::CollectDrawRecords(vk::CommandBuffer cmd)
                 PushDrawRecord(drawLists, DrawRecord{render.sortKey, space, entity}, 0);
                 if (emitter.data == nullptr || !emitter.data->HasBuffers())
                     return;
+                // Only the live slots: the draw reads no others (CParticleEmitter::Draw).
                 ParticleData& block = *emitter.data;
-                block.positionBuffer.RecordCopyTo(block.positionBuffer.perImageBuffers.at(image),
-                                                  ParticleData::kPositionBytes, cmd);
-                block.sizeBuffer.RecordCopyTo(block.sizeBuffer.perImageBuffers.at(image), ParticleData::kSizeBytes,
-                                              cmd);
-                block.colourBuffer.RecordCopyTo(block.colourBuffer.perImageBuffers.at(image),
-                                                ParticleData::kColourBytes, cmd);
-                block.lifetimeBuffer.RecordCopyTo(block.lifetimeBuffer.perImageBuffers.at(image),
-                                                  ParticleData::kLifetimeBytes, cmd);
-                block.textureIndexBuffer.RecordCopyTo(block.textureIndexBuffer.perImageBuffers.at(image),
-                                                      ParticleData::kTextureIndexBytes, cmd);
+                CParticleEmitter::Range ranges[2];
+                const int parts = emitter.LiveRanges(ranges);
+                const std::span<const CParticleEmitter::Range> live(ranges, static_cast<size_t>(parts));
+                RecordLiveCopy(block.positionBuffer, image, live, cmd);
+                RecordLiveCopy(block.sizeBuffer, image, live, cmd);
+                RecordLiveCopy(block.colourBuffer, image, live, cmd);
+                RecordLiveCopy(block.lifetimeBuffer, image, live, cmd);
+                RecordLiveCopy(block.textureIndexBuffer, image, live, cmd);
             });
     }
 }

@@ -5,9 +5,10 @@
 // order (emitter layers, DrawList.h).
 //
 // Update simulates every emitter, visible or not (the game's callbacks write
-// the particles into the emitters' blocks). Record copies every emitter's
-// five staging arrays into the acquired image's instance buffers, then draws
-// the visible ones with the shared screen quad and their space's camera.
+// the particles into the emitters' blocks). Record copies the slots of every
+// emitter's live ranges of its five staging arrays into the acquired image's
+// instance buffers (the draw reads no other slot), then draws the visible
+// ones with the shared screen quad and their space's camera.
 
 #include "Engine/Source/Renderer/Pipeline.h"
 #include "Game/Rendering/DrawList.h"

@@ -13,8 +13,33 @@
 #include "Game/Rendering/GameRenderingContext.h"
 #include "Game/Rendering/PassFrame.h"
 
+#include <cstring>
 #include <glm/mat4x4.hpp>
 #include <stdexcept>
+
+namespace
+{
+// Room for every CUniformsForward that can exist, drawn in either list.
+constexpr uint32_t kBatchCapacity = 8192;
+
+// Byte offsets of the instance inputs, in binding order.
+constexpr std::array<vk::DeviceSize, 13> kInstanceFields = {0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192};
+} // namespace
+
+SpriteInstance MakeSpriteInstance(const ForwardUniformValues& values, const glm::mat4& model)
+{
+    // The sprite vectors through the same encoding as set 3, so the flips are applied in one place.
+    const ForwardUniformBytes bytes = EncodeForwardUniforms(values);
+    SpriteInstance instance;
+    instance.model = model;
+    instance.viewProjection = values.viewProjection;
+    instance.uv = glm::vec4(values.uvScale, values.uvOffset);
+    std::memcpy(&instance.spriteOffset, bytes.sprite.data(), sizeof(glm::vec4));
+    std::memcpy(&instance.spriteScale, bytes.sprite.data() + 16, sizeof(glm::vec4));
+    instance.colour = values.colour;
+    instance.flashColour = values.flashColour;
+    return instance;
+}
 
 bool IsTranslucentDraw(bool translucentFlag, float alpha)
 {
@@ -28,6 +53,7 @@ ForwardPipeline::~ForwardPipeline()
     translucentPipeline = nullptr;
     translucentFrameBuffers.clear();
     translucentRenderPass.Destroy();
+    batch.Destroy();
 }
 
 void ForwardPipeline::Initialise(hv::Device& device)
@@ -77,11 +103,14 @@ void ForwardPipeline::CreatePipeline()
 {
     hv::Device& device = *GetOwner();
     Rendering::WritePassSets(device, typeid(ForwardPipeline));
-    pushConstants = vk::PushConstantRange(vk::ShaderStageFlagBits::eVertex, 0, kPushConstantSize);
+    pushConstants = vk::PushConstantRange(vk::ShaderStageFlagBits::eFragment, 0, kPushConstantSize);
+    batch.Create(device, sizeof(SpriteInstance), kBatchCapacity, kInstanceFields);
 
     const Rendering::PassTarget target = Rendering::SceneTarget(*this, "ForwardPipeline", DescribeRenderPass());
     Rendering::PipelineState state(target.extent, sizeof(hv::Vertex),
                                    device.GetDescriptors().GetPipeline(typeid(ForwardPipeline)).vertexAttributes);
+    for (uint32_t binding = 1; binding <= kInstanceFields.size(); ++binding)
+        state.extraBindings.emplace_back(binding, uint32_t(sizeof(SpriteInstance)), vk::VertexInputRate::eInstance);
     state.hasDepthStencil = true;
     state.depthStencil.depthTestEnable = VK_TRUE;
     state.depthStencil.depthWriteEnable = VK_TRUE;
@@ -119,6 +148,8 @@ void ForwardPipeline::Rebuild()
         Rendering::SceneTarget(*this, "ForwardPipeline", DescribeTranslucentRenderPass());
     translucentRenderPass.Create(translucent.renderPass, translucent.extent, translucent.clearValues, device);
     Rendering::CreateFrameBuffers(device, translucentRenderPass.Get(), translucent, translucentFrameBuffers);
+    // The swapchain may have another number of images now.
+    batch.Create(device, sizeof(SpriteInstance), kBatchCapacity, kInstanceFields);
 }
 
 void ForwardPipeline::Update(float dt)
@@ -169,7 +200,6 @@ void ForwardPipeline::CollectDrawRecords()
 
 void ForwardPipeline::DrawList(int list, vk::CommandBuffer commandBuffer)
 {
-    const uint32_t image = GetOwner()->GetImageIndex();
     for (const DrawRecord& record : drawLists[static_cast<size_t>(list)])
     {
         X::Space& space = *record.space;
@@ -179,15 +209,14 @@ void ForwardPipeline::DrawList(int list, vk::CommandBuffer commandBuffer)
         const CUniformsForward& uniforms = space.GetComponent<CUniformsForward>(record.entity);
         if (!render.visible || render.mesh == nullptr || !uniforms.uniformSet)
             continue;
-        const hv::Mesh<hv::Vertex>& mesh = *render.mesh;
-        Rendering::BindMesh(commandBuffer, mesh);
-        commandBuffer.bindDescriptorSets(
-            vk::PipelineBindPoint::eGraphics, pipelineLayout.Get(), 3,
-            uniforms.uniformSet->set->descriptorSets.at(image).at(uniforms.uniformSet->index), {});
-        const glm::mat4 model = TransformHandle::MakeInWorld(space, record.entity).GetModelMatrix();
-        commandBuffer.pushConstants(pipelineLayout.Get(), vk::ShaderStageFlagBits::eVertex, 0, sizeof(model), &model);
-        Rendering::DrawMesh(commandBuffer, mesh);
+        std::byte* bytes = batch.Append(*render.mesh, uniforms.textureIndex);
+        if (bytes == nullptr)
+            break; // more draws than sprites can exist: nothing is left to draw correctly
+        const SpriteInstance instance =
+            MakeSpriteInstance(uniforms, TransformHandle::MakeInWorld(space, record.entity).GetModelMatrix());
+        std::memcpy(bytes, &instance, sizeof(instance));
     }
+    batch.RecordRuns(commandBuffer, pipelineLayout.Get(), vk::ShaderStageFlagBits::eFragment);
 }
 
 vk::CommandBuffer* ForwardPipeline::Record()
@@ -203,6 +232,7 @@ vk::CommandBuffer* ForwardPipeline::Record()
     ClearDrawLists(drawLists);
     CollectDrawRecords();
     SortDrawLists(drawLists, DrawListSort::Comparison);
+    batch.Begin(image);
 
     cmd.beginRenderPass(renderPass.BeginInfo(frameBuffers.at(image).Get()), vk::SubpassContents::eInline);
     cmd.bindPipeline(vk::PipelineBindPoint::eGraphics, pipeline);

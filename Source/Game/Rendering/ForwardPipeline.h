@@ -15,20 +15,48 @@
 // CUniformsForward and writes its shown cell into the uniforms; UpdateUniforms
 // writes every CUniformsForward (camera matrix of its space, the last camera
 // visited, identity without one) into its elements of set 3.
+//
+// Drawing goes through an InstanceBatch (InstanceBatch.h): each drawn entity
+// of a list appends one SpriteInstance, its model matrix and the values of its
+// CUniformsForward as of this frame's UpdateUniforms, and consecutive entities
+// of one mesh and texture are one instanced draw. The order of the sorted list
+// is the order of the instances, so the picture is that of one draw each.
 
 #include "Engine/Source/Renderer/Pipeline.h"
 #include "Game/Rendering/DrawList.h"
+#include "Game/Rendering/InstanceBatch.h"
 
 #include <array>
 #include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 #include <vector>
 #include <vulkan/vulkan.hpp>
+
+struct ForwardUniformValues;
+
+// One drawn sprite as the shaders read it, one instance input per field in
+// this order (Shaders/Forward/Forward.vert). The sprite vectors are written
+// whole, flips applied as in set 3, so every component reaches the shader.
+struct SpriteInstance
+{
+    glm::mat4 model{1.0f};
+    glm::mat4 viewProjection{1.0f};
+    glm::vec4 uv{1.0f, 1.0f, 0.0f, 0.0f}; // uvScale in xy, uvOffset in zw
+    glm::vec4 spriteOffset{0.0f};
+    glm::vec4 spriteScale{1.0f};
+    glm::vec4 colour{1.0f};
+    glm::vec4 flashColour{0.0f};
+};
+static_assert(sizeof(SpriteInstance) == 208);
+
+SpriteInstance MakeSpriteInstance(const ForwardUniformValues& values, const glm::mat4& model);
 
 class ForwardPipeline : public hv::IGraphicsPipeline
 {
   public:
     static constexpr const char* kShaderPackage = "Shaders:Forward";
-    static constexpr uint32_t kPushConstantSize = 64; // the model matrix
+    static constexpr uint32_t kPushConstantSize = 4; // the run's texture slot, fragment stage
 
     ForwardPipeline() = default;
     ~ForwardPipeline() override;
@@ -53,6 +81,8 @@ class ForwardPipeline : public hv::IGraphicsPipeline
     vk::RenderPassCreateInfo DescribeTranslucentRenderPass();
 
     DrawLists drawLists;
+    // This frame's sprite records of both lists; merging off draws one each.
+    Rendering::InstanceBatch batch;
     vk::Pipeline translucentPipeline;
     hv::RenderPass translucentRenderPass;
     std::vector<hv::FrameBuffer> translucentFrameBuffers;

@@ -17,6 +17,7 @@
 #include "Game/Rendering/Lighting/ShadowPipeline.h"
 #include "Game/Rendering/OutputPipeline.h"
 #include "Game/Rendering/ParticleData.h"
+#include "Game/Rendering/PassTimer.h"
 #include "Game/Rendering/PostFX/PostFXController.h"
 #include "Game/Rendering/TextPipeline.h"
 #include "Game/Rendering/TranslucentPipeline.h"
@@ -63,6 +64,38 @@ bool DrawsSceneColour(PassSlot slot)
 
 constexpr uint32_t kProjectionBytes = sizeof(glm::mat4);
 } // namespace
+
+const char* PassSlotName(PassSlot slot)
+{
+    switch (slot)
+    {
+    case PassSlot::Object:
+        return "Object";
+    case PassSlot::Particles:
+        return "Particles";
+    case PassSlot::Light:
+        return "Light";
+    case PassSlot::ShadowGeometry:
+        return "ShadowGeometry";
+    case PassSlot::LightCompositing:
+        return "LightCompositing";
+    case PassSlot::Translucent:
+        return "Translucent";
+    case PassSlot::Shockwave:
+        return "Shockwave";
+    case PassSlot::ChromaticAberration:
+        return "ChromaticAberration";
+    case PassSlot::PixelExplosion:
+        return "PixelExplosion";
+    case PassSlot::Text:
+        return "Text";
+    case PassSlot::Debug:
+        return "Debug";
+    case PassSlot::Output:
+        return "Output";
+    }
+    return "?";
+}
 
 GameRenderingContext::GameRenderingContext(hv::Renderer& renderer) : hv::IRenderingContext(&renderer)
 {
@@ -139,7 +172,9 @@ void GameRenderingContext::CreateAttachments()
         target.Destroy();
 
     const hv::Swapchain& swapchain = *m_renderer->GetSwapchain();
-    const vk::ImageUsageFlags colourUsage = vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eSampled;
+    // Transfer source: the output pass may copy the finished scene colour onto the swapchain image.
+    const vk::ImageUsageFlags colourUsage = vk::ImageUsageFlagBits::eColorAttachment |
+                                            vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eTransferSrc;
     const vk::Format depthFormat = m_renderer->FindDepthFormat();
     const auto createColour = [&](Target target)
     {
@@ -275,7 +310,7 @@ void GameRenderingContext::ChainSubmissions(int32_t frame, const SemaphorePair& 
         const vk::Semaphore* wait = i == 0 ? start[frame] : passes[i - 1].signal[frame];
         const vk::Semaphore* signal = i + 1 == passes.size() ? finish[frame] : passes[i].signal[frame];
         const vk::CommandBuffer* commands = passes[i].commandBuffer;
-        chain.emplace_back(1, wait, &waitStage, commands ? 1u : 0u, commands, 1, signal);
+        chain.emplace_back(1, wait, &waitStage, commands ? passes[i].commandBufferCount : 0u, commands, 1, signal);
     }
 }
 
@@ -299,6 +334,13 @@ void GameRenderingContext::RecordInto(std::vector<vk::SubmitInfo>& records)
         for (int32_t f = 0; f < hv::FramesInFlight; ++f)
             submission.signal[f] = &entry.pass->semaphores[f].Get();
         submission.commandBuffer = entry.pass->Record();
+        if (m_passTimer)
+        {
+            const std::span<const vk::CommandBuffer> timed =
+                m_passTimer->Wrap(m_submissions.size(), submission.commandBuffer);
+            submission.commandBuffer = timed.data();
+            submission.commandBufferCount = static_cast<uint32_t>(timed.size());
+        }
         m_submissions.push_back(submission);
     }
     for (int32_t f = 0; f < hv::FramesInFlight; ++f)
@@ -309,12 +351,30 @@ void GameRenderingContext::RecordInto(std::vector<vk::SubmitInfo>& records)
     ChainSubmissions(m_renderer->GetFrameIndex(), m_start, m_finish, waitStage, m_submissions, records);
 }
 
+void GameRenderingContext::SetPassTimings(bool on)
+{
+    if (!on)
+    {
+        m_passTimer.reset();
+        return;
+    }
+    if (!m_passTimer)
+        m_passTimer = std::make_unique<Rendering::PassTimer>();
+    m_passTimer->Create(m_renderer->GetDevice(), passes.size());
+}
+
+bool GameRenderingContext::ReadPassTimings(std::vector<double>& milliseconds)
+{
+    return m_passTimer && m_passTimer->Read(milliseconds);
+}
+
 void GameRenderingContext::Teardown()
 {
     if (m_renderer == nullptr)
         return;
     if (m_renderer->IsInitialised())
         m_renderer->GetDevice().Get().waitIdle();
+    m_passTimer.reset();
     // Later passes may use earlier ones (the translucent pass records through
     // the object pass), so they go last to first.
     while (!passes.empty())

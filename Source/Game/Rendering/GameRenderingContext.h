@@ -70,6 +70,11 @@
 class TextureAsset;
 class ParticleDataPool;
 
+namespace Rendering
+{
+class PassTimer;
+}
+
 namespace hv
 {
 class Renderer;
@@ -90,6 +95,9 @@ enum class PassSlot : uint8_t
     Debug,
     Output,
 };
+
+// The slot's name as the table at the top of this file gives it ("Object").
+const char* PassSlotName(PassSlot slot);
 
 class GameRenderingContext : public hv::IRenderingContext
 {
@@ -127,6 +135,12 @@ class GameRenderingContext : public hv::IRenderingContext
     void RecordInto(std::vector<vk::SubmitInfo>& records) override;
     // Waits for the device, then releases the passes, the light atlas and the targets.
     void Teardown();
+
+    // GPU timestamps around every pass (PassTimer.h), for measurement only;
+    // off unless switched on. ReadPassTimings gives the last frame's
+    // milliseconds in pass-list order; false before a timed frame.
+    void SetPassTimings(bool on);
+    bool ReadPassTimings(std::vector<double>& milliseconds);
 
     // One shake step for every camera of every live space, in the order of
     // the global list of spaces.
@@ -166,11 +180,13 @@ class GameRenderingContext : public hv::IRenderingContext
     static glm::mat4 ScreenProjection();
 
     // What one pass adds to the chain: its signal semaphore of each frame in
-    // flight and the command buffer its Record returned (null: it recorded nothing).
+    // flight and the command buffers it runs: what its Record returned (null:
+    // it recorded nothing), or with pass timings on, that wrapped in timestamps.
     struct PassSubmission
     {
         std::array<const vk::Semaphore*, hv::FramesInFlight> signal{};
         const vk::CommandBuffer* commandBuffer = nullptr;
+        uint32_t commandBufferCount = 1; // of commandBuffer's array, when it is not null
     };
     using SemaphorePair = std::array<const vk::Semaphore*, hv::FramesInFlight>;
     // The chain of frame `frame` (see the top of the file); every semaphore
@@ -207,5 +223,6 @@ class GameRenderingContext : public hv::IRenderingContext
     SemaphorePair m_start{};
     SemaphorePair m_finish{};
     std::shared_ptr<TextureAsset> m_missingTexture;
-    std::unique_ptr<ParticleDataPool> m_particlePool; // the emitters' blocks, ParticleDataPool::instance
+    std::unique_ptr<ParticleDataPool> m_particlePool;  // the emitters' blocks, ParticleDataPool::instance
+    std::unique_ptr<Rendering::PassTimer> m_passTimer; // null while pass timings are off
 };

@@ -6,6 +6,7 @@
 #include "Game/Rendering/GameRenderingContext.h"
 #include "Game/Rendering/PassFrame.h"
 
+#include <array>
 #include <stdexcept>
 
 namespace
@@ -109,6 +110,14 @@ vk::CommandBuffer* OutputPipeline::Record()
     descriptors.BindGlobalSet(image, cmd, pipelineLayout.Get());
     Rendering::RecordUniformUploads(cmd, descriptors, typeid(OutputPipeline), image);
 
+    if (copyWhenPossible && CanCopy())
+    {
+        RecordCopy(cmd, image);
+        hv::EndCommandLabel(cmd);
+        cmd.end();
+        return GetCommandBuffer();
+    }
+
     cmd.beginRenderPass(renderPass.BeginInfo(frameBuffers.at(image).Get()), vk::SubpassContents::eInline);
     cmd.bindPipeline(vk::PipelineBindPoint::eGraphics, pipeline);
     Rendering::SetViewportAndScissor(cmd, GetRenderer()->GetSwapchain()->extent);
@@ -123,4 +132,52 @@ vk::CommandBuffer* OutputPipeline::Record()
     hv::EndCommandLabel(cmd);
     cmd.end();
     return GetCommandBuffer();
+}
+
+bool OutputPipeline::CanCopy() const
+{
+    const hv::Renderer& renderer = *GetRenderer();
+    const hv::Swapchain& swapchain = *renderer.GetSwapchain();
+    const GameRenderingContext* context = renderer.GetRenderingContext<GameRenderingContext>();
+    const vk::Extent2D extent = context != nullptr ? context->GetTargetExtent() : vk::Extent2D{};
+    return context != nullptr && (swapchain.usage & vk::ImageUsageFlagBits::eTransferDst) &&
+           extent.width == swapchain.extent.width && extent.height == swapchain.extent.height;
+}
+
+void OutputPipeline::RecordCopy(vk::CommandBuffer cmd, uint32_t image)
+{
+    GameRenderingContext& context = *GetRenderer()->GetRenderingContext<GameRenderingContext>();
+    const hv::Swapchain& swapchain = *GetRenderer()->GetSwapchain();
+    const vk::Image scene = context.GetTarget(GameRenderingContext::SceneColour).image.Get();
+    const vk::Image target = swapchain.images.at(image);
+    const vk::ImageSubresourceRange colour(vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1);
+
+    // The scene colour comes from the passes before in the shader-read
+    // layout and goes back to it; the swapchain image's earlier contents are
+    // not needed. The swapchain image is free once the frame's semaphore
+    // wait (at the colour-attachment stage) is over.
+    const std::array<vk::ImageMemoryBarrier, 2> before = {
+        vk::ImageMemoryBarrier(vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eTransferRead,
+                               vk::ImageLayout::eShaderReadOnlyOptimal, vk::ImageLayout::eTransferSrcOptimal,
+                               VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, scene, colour),
+        vk::ImageMemoryBarrier({}, vk::AccessFlagBits::eTransferWrite, vk::ImageLayout::eUndefined,
+                               vk::ImageLayout::eTransferDstOptimal, VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED,
+                               target, colour)};
+    cmd.pipelineBarrier(vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eFragmentShader,
+                        vk::PipelineStageFlagBits::eTransfer, {}, {}, {}, before);
+
+    const vk::ImageSubresourceLayers layers(vk::ImageAspectFlagBits::eColor, 0, 0, 1);
+    const vk::ImageCopy region(layers, {0, 0, 0}, layers, {0, 0, 0},
+                               vk::Extent3D(swapchain.extent.width, swapchain.extent.height, 1));
+    cmd.copyImage(scene, vk::ImageLayout::eTransferSrcOptimal, target, vk::ImageLayout::eTransferDstOptimal, region);
+
+    const std::array<vk::ImageMemoryBarrier, 2> after = {
+        vk::ImageMemoryBarrier(vk::AccessFlagBits::eTransferRead, {}, vk::ImageLayout::eTransferSrcOptimal,
+                               vk::ImageLayout::eShaderReadOnlyOptimal, VK_QUEUE_FAMILY_IGNORED,
+                               VK_QUEUE_FAMILY_IGNORED, scene, colour),
+        vk::ImageMemoryBarrier(vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eMemoryRead,
+                               vk::ImageLayout::eTransferDstOptimal, vk::ImageLayout::ePresentSrcKHR,
+                               VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, target, colour)};
+    cmd.pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eBottomOfPipe, {}, {}, {},
+                        after);
 }

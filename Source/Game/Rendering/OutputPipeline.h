@@ -7,6 +7,13 @@
 //
 // The render pass starts from an undefined image with load DONT_CARE, so the
 // shaders must cover every pixel; the clear colour never shows.
+//
+// The shaders copy texel for texel, so where the swapchain images take
+// transfers and the scene colour has their size, Record copies the scene
+// colour onto the acquired image instead (the same pixels for far less work on
+// a software rasteriser) and leaves both images in the layouts the draw
+// would. A pass that draws something else than the plain copy turns
+// copyWhenPossible off.
 
 #include "Engine/Source/Renderer/Pipeline.h"
 #include "Engine/Source/Renderer/UniformSet.h"
@@ -40,11 +47,16 @@ class OutputPipeline : public hv::IGraphicsPipeline
     // for rewriting on every image.
     void BindSceneColour();
 
+    // True when Record copies instead of drawing (see the top of the file).
+    bool CanCopy() const;
+
     hv::UniformSet<OutputPipeline, 1> uniforms;
     float sceneTime = 0.0f;
+    bool copyWhenPossible = true;
 
   private:
     Rendering::PassTarget MakeTarget();
+    void RecordCopy(vk::CommandBuffer commandBuffer, uint32_t image);
 
     vk::AttachmentDescription m_attachment;
     vk::AttachmentReference m_colourReference;

@@ -13,11 +13,18 @@
 #include "Game/Rendering/GameRenderingContext.h"
 #include "Game/Rendering/PassFrame.h"
 
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace
 {
-constexpr vk::ShaderStageFlags kGlyphStages = vk::ShaderStageFlagBits::eVertex | vk::ShaderStageFlagBits::eFragment;
+// Glyphs per frame; a screen of the 640 by 360 view holds far fewer. Glyphs
+// beyond it are left out of the frame (and said so once).
+constexpr uint32_t kBatchCapacity = 16384;
+
+// Byte offsets of the instance inputs, in binding order.
+constexpr std::array<vk::DeviceSize, 6> kInstanceFields = {0, 16, 32, 48, 64, 80};
 } // namespace
 
 void TextPipeline::Initialise(hv::Device& device)
@@ -39,11 +46,14 @@ void TextPipeline::CreatePipeline()
 {
     hv::Device& device = *GetOwner();
     Rendering::WritePassSets(device, typeid(TextPipeline));
-    pushConstants = vk::PushConstantRange(kGlyphStages, 0, sizeof(GlyphPushConstants));
+    pushConstants = vk::PushConstantRange(vk::ShaderStageFlagBits::eFragment, 0, sizeof(int32_t));
+    batch.Create(device, sizeof(GlyphInstance), kBatchCapacity, kInstanceFields);
 
     const Rendering::PassTarget target = Rendering::SceneTarget(*this, "TextPipeline", DescribeRenderPass());
     Rendering::PipelineState state(target.extent, sizeof(hv::Vertex),
                                    device.GetDescriptors().GetPipeline(typeid(TextPipeline)).vertexAttributes);
+    for (uint32_t binding = 1; binding <= kInstanceFields.size(); ++binding)
+        state.extraBindings.emplace_back(binding, uint32_t(sizeof(GlyphInstance)), vk::VertexInputRate::eInstance);
     state.hasDepthStencil = true;
     state.depthStencil.depthTestEnable = VK_TRUE;
     state.depthStencil.depthWriteEnable = VK_FALSE;
@@ -55,10 +65,14 @@ void TextPipeline::CreatePipeline()
 void TextPipeline::Rebuild()
 {
     Rendering::RebuildPassTarget(*this, Rendering::SceneTarget(*this, "TextPipeline", DescribeRenderPass()));
+    // The swapchain may have another number of images now.
+    batch.Create(*GetOwner(), sizeof(GlyphInstance), kBatchCapacity, kInstanceFields);
 }
 
 void TextPipeline::DrawTextBoxes(vk::CommandBuffer cmd)
 {
+    batch.Begin(GetOwner()->GetImageIndex());
+    bool full = false;
     std::vector<X::Space*>& spaces = X::Internal::GetSpaces();
     for (size_t i = 0; i < spaces.size(); ++i)
     {
@@ -82,15 +96,24 @@ void TextPipeline::DrawTextBoxes(vk::CommandBuffer cmd)
                 m_glyphs.clear();
                 LayoutText(box, std::span<const ShapedLine>(m_lines.data(), lineCount), placement, font->GetSlot(),
                            m_glyphs);
-                if (m_glyphs.empty())
-                    return;
-                Rendering::BindMesh(cmd, *render.mesh);
                 for (const GlyphPushConstants& glyph : m_glyphs)
                 {
-                    cmd.pushConstants(pipelineLayout.Get(), kGlyphStages, 0, sizeof(glyph), &glyph);
-                    Rendering::DrawMesh(cmd, *render.mesh);
+                    std::byte* bytes = batch.Append(*render.mesh, glyph.atlasIndex);
+                    if (bytes == nullptr)
+                    {
+                        full = true;
+                        return;
+                    }
+                    std::memcpy(bytes, &glyph, sizeof(GlyphInstance));
                 }
             });
+    }
+    batch.RecordRuns(cmd, pipelineLayout.Get(), vk::ShaderStageFlagBits::eFragment);
+    if (full && !m_reportedFull)
+    {
+        m_reportedFull = true;
+        std::fprintf(stderr, "TextPipeline: more than %u glyphs in one frame; the rest are not drawn\n",
+                     batch.Capacity());
     }
 }
 

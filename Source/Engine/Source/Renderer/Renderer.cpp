@@ -187,9 +187,11 @@ void Renderer::CreateSwapchain()
     const bool shared = familyList[0] != familyList[1];
 
     // Copying out of a presented image is what frame captures and screenshots
-    // need; it costs nothing where the surface allows it.
+    // need, and copying into one is the cheapest way to present a finished
+    // picture of the same size; both cost nothing where the surface allows them.
     const vk::ImageUsageFlags usage = vk::ImageUsageFlagBits::eColorAttachment |
-                                      (capabilities.supportedUsageFlags & vk::ImageUsageFlagBits::eTransferSrc);
+                                      (capabilities.supportedUsageFlags &
+                                       (vk::ImageUsageFlagBits::eTransferSrc | vk::ImageUsageFlagBits::eTransferDst));
     vk::SwapchainCreateInfoKHR info({}, surface, imageCount, format.format, format.colorSpace, extent, 1, usage,
                                     shared ? vk::SharingMode::eConcurrent : vk::SharingMode::eExclusive,
                                     shared ? 2u : 0u, shared ? familyList : nullptr, capabilities.currentTransform,

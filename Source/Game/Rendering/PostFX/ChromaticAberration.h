@@ -17,11 +17,14 @@ class ChromaticAberration : public IPostFX<ChromaticAberration>, public IPauseab
     static constexpr PassSlot kSlot = PassSlot::ChromaticAberration;
     static constexpr GameRenderingContext::Target kSource = GameRenderingContext::ColorSwap;
     static constexpr GameRenderingContext::Target kTarget = GameRenderingContext::SceneColour;
-    static constexpr vk::AttachmentLoadOp kLoadOp = vk::AttachmentLoadOp::eClear;
+    // The full-screen quad writes every pixel, so nothing of the old contents is needed.
+    static constexpr vk::AttachmentLoadOp kLoadOp = vk::AttachmentLoadOp::eDontCare;
     static constexpr bool kReturnsLayouts = false;
 
     // The amount from the time left before this step, then the step; nothing while paused.
     void Update(float dt) override;
+    // The shift rounds to no texel: the pass would copy the picture unchanged.
+    bool IsIdle() const;
     ChromaticAberrationRecord UniformRecord() const { return {value}; }
 
     float value = 0.0f;

@@ -3,12 +3,14 @@
 // context's two colour images (set 1, binding 0) and draws the shared screen
 // quad into the other, so the three form a ping-pong chain:
 //
-//   effect                source         target        load   after its pass
-//   Shockwave             scene colour   ColorSwap     LOAD   -
-//   ChromaticAberration   ColorSwap      scene colour  CLEAR  -
-//   PixelExplosion        scene colour   ColorSwap     CLEAR  scene colour to colour
-//                                                            attachment, ColorSwap to
-//                                                            shader read
+//   effect                source         target        load       after its pass
+//   Shockwave             scene colour   ColorSwap     LOAD       -
+//   ChromaticAberration   ColorSwap      scene colour  DONT_CARE  -
+//   PixelExplosion        scene colour   ColorSwap     DONT_CARE  scene colour to colour
+//                                                                attachment, ColorSwap to
+//                                                                shader read
+//
+// (The two full-screen draws that write every pixel do not clear first.)
 //
 // Layouts every frame: the scene colour arrives in the colour-attachment
 // layout, the ColorSwap buffer in the shader-read layout, and both leave the
@@ -18,8 +20,9 @@
 // the shockwave first clears it to the clear colour, so the chain never reads
 // an undefined image.
 //
-// Every effect records its full pass every frame, running or idle; idle
-// records make the shaders copy the picture unchanged. An effect class gives
+// An idle effect's record makes its shader copy the picture unchanged, so
+// idle effects record nothing (PostFXController::SkipsPass) but the opening
+// clear below when it is theirs. An effect class gives
 // its traits (kShaderPackage, kLabel, kSource, kTarget, kLoadOp,
 // kReturnsLayouts) and its uniform record (UniformRecord()); the rest is here.
 
@@ -32,6 +35,7 @@
 #include "Game/Rendering/GameRenderingContext.h"
 #include "Game/Rendering/PassFrame.h"
 #include "Game/Rendering/PostFX/IPauseable.h"
+#include "Game/Rendering/PostFX/PostFXController.h"
 
 #include <array>
 #include <stdexcept>
@@ -115,10 +119,19 @@ template <typename T> class IPostFXPipeline : public hv::IGraphicsPipeline
         hv::Device& device = *GetOwner();
         GameRenderingContext& context = GameContextOf(*this);
         const uint32_t image = device.GetImageIndex();
+        const bool skipped = PostFXController::SkipsPass(context, T::kSlot);
+        if (skipped && !m_opener)
+            return nullptr;
         const vk::CommandBuffer cmd = BeginCommandBuffer();
         hv::BeginCommandLabel(cmd, T::kLabel, {0.62f, 0.42f, 0.87f, 1.0f});
         if (m_opener)
             m_opener->Record(cmd, image);
+        if (skipped)
+        {
+            hv::EndCommandLabel(cmd);
+            cmd.end();
+            return GetCommandBuffer();
+        }
 
         context.GetTarget(T::kSource).image.RecordColorAttachmentToShaderRead(cmd);
         context.GetTarget(T::kTarget).image.RecordShaderReadToColorAttachment(cmd);

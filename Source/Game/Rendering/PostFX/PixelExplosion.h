@@ -18,12 +18,15 @@ class PixelExplosion : public IPostFX<PixelExplosion>, public IPauseable
     static constexpr PassSlot kSlot = PassSlot::PixelExplosion;
     static constexpr GameRenderingContext::Target kSource = GameRenderingContext::SceneColour;
     static constexpr GameRenderingContext::Target kTarget = GameRenderingContext::ColorSwap;
-    static constexpr vk::AttachmentLoadOp kLoadOp = vk::AttachmentLoadOp::eClear;
+    // The full-screen quad writes every pixel, so nothing of the old contents is needed.
+    static constexpr vk::AttachmentLoadOp kLoadOp = vk::AttachmentLoadOp::eDontCare;
     static constexpr bool kReturnsLayouts = true;
 
     void SetCameraMatrix(const glm::mat4& matrix) { cameraMatrix = matrix; }
 
     void Update(float dt) override;
+    // No run and nothing reserved set.
+    bool IsIdle() const;
     const PixelExplosionRecord& UniformRecord() const { return record; }
 
     PixelExplosionRecord record;

@@ -45,3 +45,22 @@ void PostFXController::BindSourceImages()
     BindSource<PostFX::ChromaticAberration>(*context);
     BindSource<PostFX::PixelExplosion>(*context);
 }
+
+bool PostFXController::SkipsPass(const GameRenderingContext& context, PassSlot slot)
+{
+    if (instance != nullptr && instance->context == &context && !instance->skipIdleEffects)
+        return false;
+    const PostFX::Shockwave* shockwave = context.GetPipeline<PostFX::Shockwave>();
+    const PostFX::ChromaticAberration* aberration = context.GetPipeline<PostFX::ChromaticAberration>();
+    const PostFX::PixelExplosion* explosion = context.GetPipeline<PostFX::PixelExplosion>();
+    switch (slot)
+    {
+    case PassSlot::Shockwave:
+    case PassSlot::ChromaticAberration:
+        return (shockwave == nullptr || shockwave->IsIdle()) && (aberration == nullptr || aberration->IsIdle());
+    case PassSlot::PixelExplosion:
+        return explosion == nullptr || explosion->IsIdle();
+    default:
+        return false;
+    }
+}

@@ -4,6 +4,15 @@
 
 namespace PostFX
 {
+bool Shockwave::IsIdle() const
+{
+    // The shader's own test of a free slot; a not-a-number duration runs.
+    for (int32_t slot = 0; slot < kShockwaveSlots; ++slot)
+        if (!(record.durations[slot] <= 0.0f))
+            return false;
+    return true;
+}
+
 bool Shockwave::SpawnAt(int32_t slot, float lifetime, glm::vec2 position)
 {
     if (!SpawnShockwave(record, slot, lifetime, position))

@@ -30,6 +30,8 @@ class Shockwave : public IPostFX<Shockwave>, public IPauseable
     void SetCameraMatrix(const glm::mat4& matrix) { cameraMatrix = matrix; }
 
     void Update(float dt) override;
+    // No slot runs: the pass would copy the picture unchanged.
+    bool IsIdle() const;
     const ShockwaveRecord& UniformRecord() const { return record; }
 
     ShockwaveRecord record;
