@@ -23,6 +23,7 @@
 #include "Game/Players/PlayerContent.h"
 #include "Game/Players/PlayerDamagedState.h"
 #include "Game/Players/PlayerEvents.h"
+#include "Game/Players/PlayerHitHandlers.h"
 #include "Game/Players/PlayerMeleeStates.h"
 #include "Game/Players/PlayerMovementStates.h"
 #include "Game/Players/PlayerQueues.h"
@@ -262,28 +263,63 @@ TEST_F(PlayerManagerTest, LookUpsOfAnUnknownNumberFindNothingAndAddNothing)
     EXPECT_EQ(manager->playerColors.size(), 1u);
 }
 
-TEST_F(PlayerManagerTest, CreationNamesTheImageThatIsMissing)
+TEST_F(PlayerManagerTest, CreationNamesWhatIsMissingAndLeavesNothingBehind)
 {
-    PlayerInfo info = Info(3);
-    AssetRegistry::Package& neo = **AssetRegistry::GetPackage("NeoTextures");
-    std::shared_ptr<AssetRegistry::Asset> kept = neo.GetAssets().at("CrownColored");
-    neo.GetAssets().erase("CrownColored");
-    const size_t entities = NamedEntities();
-    try
+    struct Case
     {
-        manager->CreatePlayer(info, kStandingAt);
-        ADD_FAILURE() << "a missing crown image must fail the creation";
-    }
-    catch (const std::runtime_error& error)
+        const char* what;
+        const char* package; // the entry taken away (or replaced) for the attempt
+        const char* entry;
+        bool subPackage;
+        const char* replacement; // an asset of another size in its place, or null
+        const char* named;       // what the error names
+    };
+    const std::vector<Case> cases = {
+        {"the player's package", "ClassicMode:Player", "White", true, nullptr, "ClassicMode:Player:White"},
+        {"an image", "NeoTextures", "CrownColored", false, nullptr, "NeoTextures:CrownColored"},
+        {"sizes that differ", "NeoTextures", "CrownColored", false, "ClassicMode:Ronin:ShurikenColored",
+         "NeoTextures:CrownIndexed"},
+    };
+    for (const Case& c : cases)
     {
-        EXPECT_NE(std::string(error.what()).find("NeoTextures:CrownColored"), std::string::npos) << error.what();
+        SCOPED_TRACE(c.what);
+        const PlayerInfo info = Info(3);
+        AssetRegistry::Package& package = **AssetRegistry::GetPackage(c.package);
+        std::shared_ptr<AssetRegistry::Package> keptPackage;
+        std::shared_ptr<AssetRegistry::Asset> keptAsset;
+        if (c.subPackage)
+        {
+            keptPackage = package.GetSubPackages().at(c.entry);
+            package.GetSubPackages().erase(c.entry);
+        }
+        else
+        {
+            keptAsset = package.GetAssets().at(c.entry);
+            package.GetAssets().erase(c.entry);
+            if (c.replacement != nullptr)
+                package.GetAssets()[c.entry] = AssetRegistry::GetAsset<AssetRegistry::Asset>(c.replacement).lock();
+        }
+        const size_t entities = NamedEntities();
+        std::string message;
+        try
+        {
+            manager->CreatePlayer(info, kStandingAt);
+        }
+        catch (const std::runtime_error& error)
+        {
+            message = error.what();
+        }
+        if (c.subPackage)
+            package.GetSubPackages()[c.entry] = keptPackage;
+        else
+            package.GetAssets()[c.entry] = keptAsset;
+        EXPECT_NE(message.find(c.named), std::string::npos) << message;
+        EXPECT_EQ(manager->GetPlayerEntity(3), X::NullEntity);
+        EXPECT_FALSE(manager->playerTextures.contains(3)) << "no half-built texture entry";
+        EXPECT_EQ(NamedEntities(), entities);
     }
-    neo.GetAssets()["CrownColored"] = kept;
-    EXPECT_EQ(manager->GetPlayerEntity(3), X::NullEntity);
-    EXPECT_FALSE(manager->playerTextures.contains(3)) << "no half-built texture entry";
-    EXPECT_EQ(NamedEntities(), entities);
-    manager->CreatePlayer(info, kStandingAt);
-    EXPECT_NE(manager->GetPlayerEntity(3), X::NullEntity) << "the next attempt builds it";
+    manager->CreatePlayer(Info(3), kStandingAt);
+    EXPECT_NE(manager->GetPlayerEntity(3), X::NullEntity) << "with everything back, the next attempt builds it";
 }
 
 TEST_F(PlayerManagerTest, HealthMovedBetweenRowsKeepsItsStateAndItsRelays)
@@ -691,6 +727,57 @@ TEST_F(PlayerManagerTest, TwoPlayersSlashEachOtherInOnePhysicsStep)
     ASSERT_TRUE(IsIn<PlayerState::Damaged>(b));
     EXPECT_EQ(Machine(a).GetMachine().Get<PlayerState::Damaged>().knockDirection, -1) << "b's facing";
     EXPECT_EQ(Machine(b).GetMachine().Get<PlayerState::Damaged>().knockDirection, 1) << "a's facing";
+}
+
+TEST_F(PlayerManagerTest, ABodyPushedHeadOnIntoAWallIsCrushedAndAMomentumBodyBounces)
+{
+    // The contact as the player's body collider hears it: `normal` moves the
+    // player out, `oppositeNormal` the wall.
+    struct Case
+    {
+        const char* what;
+        uint64_t layer;
+        glm::vec2 push;
+        glm::vec2 oppositeNormal;
+        bool fromPusher;
+        bool momentum;
+        bool killed;
+        float vxAfter;
+    };
+    const std::vector<Case> cases = {
+        {"head on", 2, {1.0f, 0.0f}, {-1.0f, 0.0f}, false, false, true, 300.0f},
+        {"the exact opposite only", 2, {1.0f, 0.0f}, {-0.9999f, 0.0141f}, false, false, false, 300.0f},
+        {"no push", 2, {0.0f, 0.0f}, {0.0f, 0.0f}, false, false, false, 300.0f},
+        {"the pusher itself", 2, {1.0f, 0.0f}, {-1.0f, 0.0f}, true, false, false, 300.0f},
+        {"not a level block", 8, {1.0f, 0.0f}, {-1.0f, 0.0f}, false, false, false, 300.0f},
+        {"momentum bounces off a wall", 2, {0.0f, 0.0f}, {-1.0f, 0.0f}, false, true, false, -300.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const X::Entity p = Spawn(2);
+        const X::Entity wall = space.CreateEntity();
+        space.AddComponent<CTransform>(wall, glm::vec2(400.0f, kStandingAt.y), glm::vec2(16.0f));
+        AABBCollider collider(TransformHandle::Make(space, wall), c.layer, Collider::kHittable);
+        const X::Entity pusher = Weapon("", p);
+        CPlayer& player = Get<CPlayer>(p);
+        player.crushDirection = c.push;
+        player.crushSource = c.fromPusher ? wall : pusher;
+        player.momentum = c.momentum;
+        Get<CPhysics>(p).SetVelocity({300.0f, 0.0f});
+        EventLog log;
+        const ContactInfo contact(true, -c.oppositeNormal, c.oppositeNormal, 1.0f);
+        PlayerHitHandlers::OnBodyContact(space, p, Physics::CollisionInfo(&space, wall, &collider, contact));
+        EXPECT_EQ(Get<CPlayer>(p).isDead, c.killed);
+        if (c.killed)
+        {
+            ASSERT_EQ(log.kills.size(), 1u);
+            EXPECT_EQ(log.kills[0].killer, Ref(wall)) << "the wall has no side: the victim's own number";
+            EXPECT_EQ(log.kills[0].number, 2);
+        }
+        EXPECT_FLOAT_EQ(Get<CPhysics>(p).GetVelocity().x, c.vxAfter);
+        RemovePlayers();
+    }
 }
 
 TEST_F(PlayerManagerTest, SwordEventsHideAndShowTheHeldSword)
