@@ -1,27 +1,32 @@
 #pragma once
-// A light body for loose pieces of the arena (smoke, mech bits, the oddball):
-// it moves, falls, fades and bounces off the level's solid tiles, stepped once
-// a frame by ParticlePhysicsSystem. It has no collider of its own and owns
-// nothing, so the store moves it by plain copy; a freshly added one is all
-// zero and its creator fills in what it needs. The system never destroys a
-// body: its owner does.
+// A light body for loose things in the arena (death-burst pieces, the oddball):
+// it flies, falls, bounces off the level's solid tiles and fades, stepped once a
+// frame against the tile map, apart from the rigid-body physics. A plain
+// component: a copy moves it and it owns nothing. Freshly added it is all zero;
+// the creator fills what it needs.
 
 #include <glm/vec2.hpp>
-#include <type_traits>
 
 struct CParticlePhysics
 {
-    // While set the system leaves the body as it is (no ageing, fade or motion).
+    // While set, the body is left untouched: no ageing, no fade, no motion.
     bool paused = false;
-    glm::vec2 acceleration{0.0f, 0.0f}; // world units / s^2, the body's gravity
-    glm::vec2 velocity{0.0f, 0.0f};     // world units / s
-    float age = 0.0f;                   // seconds stepped so far
-    float lifetime = 0.0f;              // the age at which the fade is complete
-    float fade = 0.0f;                  // opacity lost by `lifetime`: 1 fades out, 0 stays opaque
-    float bounce = 0.0f;                // share of the speed into a solid tile that comes back
-    float friction = 0.0f;              // floor and ceiling contacts: threshold and factor of the horizontal speed
-    bool spin = false;                  // the rotation follows the horizontal speed
-    bool boxCollision = false;          // probe the whole box (world scale) instead of the centre point
+    // World units per second squared, added to the velocity every step (negative y is down).
+    glm::vec2 acceleration{0.0f, 0.0f};
+    // World units per second; others push it directly (the down attack's shock).
+    glm::vec2 velocity{0.0f, 0.0f};
+    // Seconds stepped so far.
+    float age = 0.0f;
+    // The age at which the fade is complete; the body is never destroyed by its stepping.
+    float lifetime = 0.0f;
+    // How much of the opacity is gone at `lifetime` (1: fully transparent, 0: stays opaque).
+    float fade = 0.0f;
+    // Factor by which the velocity into a solid tile is reversed on contact.
+    float bounce = 0.0f;
+    // On a floor or ceiling contact, the threshold and factor for the horizontal speed.
+    float friction = 0.0f;
+    // The rotation follows the horizontal speed.
+    bool spin = false;
+    // Tests the whole box (world scale, centred on the position) instead of the centre point.
+    bool boxCollision = false;
 };
-
-static_assert(std::is_trivially_copyable_v<CParticlePhysics>);
