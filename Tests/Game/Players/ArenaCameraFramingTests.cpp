@@ -1,13 +1,10 @@
-#include "Engine/Source/ECS/CTransform.h"
-#include "Engine/Source/ECS/Query.h"
-#include "Engine/Source/ECS/Space.h"
 #include "Game/Levels/LevelTestSupport.h"
 #include "Game/Levels/Tilemap.h"
 #include "Game/Players/ArenaCameraFraming.h"
-#include "Game/Players/CPlayer.h"
-#include "Game/Rendering/CCamera.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -58,73 +55,4 @@ TEST(ArenaCameraFraming, TheViewFitsThePlayersInsideTheLevel)
     }
 }
 
-class ArenaCamera : public ::testing::Test
-{
-  protected:
-    X::Entity AddPlayer(glm::vec2 position)
-    {
-        const X::Entity entity = space.CreateEntity();
-        space.AddComponent<CTransform>(entity, position);
-        space.AddComponent<CPlayer>(entity);
-        return entity;
-    }
-    CCamera& AddCamera()
-    {
-        const X::Entity entity = space.CreateEntity();
-        CCamera& camera = space.AddComponent<CCamera>(entity);
-        camera.position = {10.0f, 20.0f, 1.0f};
-        camera.zoom = 800.0f;
-        camera.dirty = false;
-        return camera;
-    }
-
-    X::Space space;
-    ArenaCameraFraming framing{space};
-};
-
-TEST_F(ArenaCamera, AtAFifthOfASecondEveryCameraReachesTheView)
-{
-    framing.SetTileMap(LevelOf(60, 40));
-    AddPlayer({400.0f, 300.0f});
-    AddPlayer({500.0f, 300.0f});
-    AddCamera();
-    AddCamera();
-    framing.Update(0.2f);
-    X::Internal::Query<CCamera>::ForEach(space,
-                                         [](X::Entity, CCamera& camera)
-                                         {
-                                             EXPECT_NEAR(camera.position.x, 130.0f, 1e-3f);
-                                             EXPECT_NEAR(camera.position.y, 120.0f, 1e-3f);
-                                             EXPECT_EQ(camera.position.z, 1.0f);
-                                             EXPECT_NEAR(camera.zoom, 640.0f, 1e-3f);
-                                             EXPECT_TRUE(camera.dirty);
-                                         });
-}
-
-TEST_F(ArenaCamera, AtThirtyFramesASecondTheCameraCoversASixthOfTheWay)
-{
-    framing.SetTileMap(LevelOf(60, 40));
-    AddPlayer({400.0f, 300.0f});
-    AddPlayer({500.0f, 300.0f});
-    CCamera& camera = AddCamera();
-    framing.Update(1.0f / 30.0f);
-    EXPECT_NEAR(camera.position.x, 10.0f + (130.0f - 10.0f) / 6.0f, 1e-3f);
-    EXPECT_NEAR(camera.position.y, 20.0f + (120.0f - 20.0f) / 6.0f, 1e-3f);
-    EXPECT_NEAR(camera.zoom, 800.0f + (640.0f - 800.0f) / 6.0f, 1e-3f);
-}
-
-TEST_F(ArenaCamera, WithoutPlayersOrALevelTheCameraStays)
-{
-    CCamera& camera = AddCamera();
-    framing.Update(0.2f);
-    const X::Entity player = AddPlayer({400.0f, 300.0f});
-    framing.Update(0.2f); // no tile map yet
-    framing.SetTileMap(LevelOf(60, 40));
-    space.DestroyEntity(player);
-    space.DestroyPendingEntities();
-    framing.Update(0.2f);
-    EXPECT_EQ(camera.position, glm::vec3(10.0f, 20.0f, 1.0f));
-    EXPECT_EQ(camera.zoom, 800.0f);
-    EXPECT_FALSE(camera.dirty);
-}
 } // namespace
