@@ -45,12 +45,20 @@ function(korvane_add_module name)
   set_property(GLOBAL APPEND PROPERTY KORVANE_${ARG_PART}_MODULES ${name})
 endfunction()
 
-# korvane_add_test(NAME SOURCES ... [LIBS ...] [GPU] [TIMEOUT s])
+# korvane_add_test(NAME SOURCES ... [LIBS ...] [GPU] [TIMEOUT s] [COST c] [SHARDS n] [OWN_STACK])
 # Headless tests run under the sanitizers; GPU tests need a display (Xvfb) and
 # run with the Khronos validation layer enabled. The label tells the test
 # script which is which.
+#
+# A program's tests can be several CTest entries, so that no entry runs long
+# and CTest spreads them over its jobs: OWN_STACK runs the suites named
+# "*OwnStackTest" (GPU tests that build a rendering stack of their own) as the
+# entry NAME.OwnStack, apart from the tests on the program's shared stack;
+# SHARDS n splits those into NAME.Shard0 ... through GoogleTest's sharding.
+# COST (CTest's estimate, in seconds) makes CTest start the long entries
+# first. The target keeps its entries in the property KORVANE_TEST_ENTRIES.
 function(korvane_add_test name)
-  cmake_parse_arguments(ARG "GPU" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GPU;OWN_STACK" "TIMEOUT;COST;SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT KORVANE_TESTS)
     return()
   endif()
@@ -60,7 +68,9 @@ function(korvane_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   set(env
     "KORVANE_SOURCE_DIR=${KORVANE_ROOT}"
     "KORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}"
@@ -68,16 +78,42 @@ function(korvane_add_test name)
     # Leaks inside system libraries (X, the GPU driver) are not ours to fix.
     "LSAN_OPTIONS=suppressions=${KORVANE_ROOT}/Tools/lsan.supp:print_suppressions=0")
   if(ARG_GPU)
-    set_tests_properties(${name} PROPERTIES LABELS gpu)
+    set(labels gpu)
     list(APPEND env
       "VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation"
       "VK_LOADER_LAYERS_ENABLE=*validation*"
       "KORVANE_REQUIRE_VALIDATION=1")
   else()
-    set_tests_properties(${name} PROPERTIES LABELS headless)
+    set(labels headless)
     list(APPEND env "SDL_VIDEODRIVER=dummy")
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+
+  set(entries)
+  set(filter)
+  if(ARG_OWN_STACK)
+    add_test(NAME ${name}.OwnStack COMMAND ${name} --gtest_color=no --gtest_filter=*OwnStackTest.*)
+    set_tests_properties(${name}.OwnStack PROPERTIES ENVIRONMENT "${env}")
+    list(APPEND entries ${name}.OwnStack)
+    set(filter --gtest_filter=-*OwnStackTest.*)
+  endif()
+  if(ARG_SHARDS GREATER 1)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.Shard${shard} COMMAND ${name} --gtest_color=no ${filter})
+      set_tests_properties(${name}.Shard${shard} PROPERTIES
+        ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      list(APPEND entries ${name}.Shard${shard})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no ${filter})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    list(APPEND entries ${name})
+  endif()
+  set_tests_properties(${entries} PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_COST)
+    set_tests_properties(${entries} PROPERTIES COST ${ARG_COST})
+  endif()
+  set_target_properties(${name} PROPERTIES KORVANE_TEST_ENTRIES "${entries}")
 endfunction()
 
 # korvane_add_benchmark(NAME SOURCES ... [LIBS ...])

@@ -10,7 +10,7 @@
 #include "Engine/Source/ECS/TransformHandle.h"
 #include "Engine/Source/Physics/CPhysics.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
-#include "Game/Match/SetTextureFromAsset.h"
+#include "Game/Rendering/SetTextureFromAsset.h"
 #include "Game/Players/CParticlePhysics.h"
 #include "Game/Players/CPlayer.h"
 #include "Game/Players/PlayerContent.h"

@@ -2,30 +2,24 @@
 
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
+#include "Game/Players/PlayerContent.h"
 
 #include <stdexcept>
 #include <string>
-#include <string_view>
-
-namespace
-{
-constexpr std::string_view kPlayerPackage = "ClassicMode:Player:White";
-constexpr std::string_view kHeldSwordOverlay = "Textures:Weapons:HeldSwordOverlay";
-} // namespace
 
 CPlayer::CPlayer(int32_t playerId, const Palette& palette, X::Space& space, X::Entity entity)
     : playerId(playerId), palette(palette), self{&space, entity}
 {
-    std::shared_ptr<AssetRegistry::Package>* package = AssetRegistry::GetPackage(kPlayerPackage);
+    std::shared_ptr<AssetRegistry::Package>* package = AssetRegistry::GetPackage(PlayerContent::kPlayerPackage);
     if (package == nullptr || !*package)
-        throw std::runtime_error("CPlayer: the asset package \"" + std::string(kPlayerPackage) +
+        throw std::runtime_error("CPlayer: the asset package \"" + std::string(PlayerContent::kPlayerPackage) +
                                  "\" is missing");
     assetPackage = *package;
 
-    std::shared_ptr<AssetRegistry::Asset>* overlay = assetPackage->FindAsset(kHeldSwordOverlay);
+    std::shared_ptr<AssetRegistry::Asset>* overlay = assetPackage->FindAsset(PlayerContent::kHeldSwordOverlay);
     if (overlay == nullptr || !*overlay)
-        throw std::runtime_error("CPlayer: the asset \"" + std::string(kPlayerPackage) + ":" +
-                                 std::string(kHeldSwordOverlay) + "\" is missing");
-    textures[std::string(kHeldSwordOverlay)] =
+        throw std::runtime_error("CPlayer: the asset \"" + std::string(PlayerContent::kPlayerPackage) + ":" +
+                                 std::string(PlayerContent::kHeldSwordOverlay) + "\" is missing");
+    textures[std::string(PlayerContent::kHeldSwordOverlay)] =
         std::make_shared<TextureWrapper>((*overlay)->GetOSPath().string());
 }

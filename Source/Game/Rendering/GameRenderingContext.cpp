@@ -319,9 +319,12 @@ void GameRenderingContext::Teardown()
     // the object pass), so they go last to first.
     while (!passes.empty())
         passes.pop_back();
+    // Another context (or a test) may have installed its own pool since: only
+    // this context's pool is released, and the instance cleared only when it
+    // is that pool.
     if (ParticleDataPool::instance == m_particlePool.get())
-    m_particlePool.reset();
         ParticleDataPool::instance = nullptr;
+    m_particlePool.reset();
     PostFXController::Release(*this);
     m_missingTexture.reset();
     lightAtlas.Destroy();

@@ -6,7 +6,8 @@
 // object pass when there is one (then it loads what that pass left and
 // clears it over), and leaves both attachments in their attachment layouts,
 // as the object pass does, so the lighting passes and the post effects after
-// it see a real frame's start.
+// it see a real frame's start. While it is not painting it records nothing,
+// and the frame is what the other passes alone draw.
 
 #include "Engine/Source/Renderer/CommandPool.h"
 #include "Engine/Source/Renderer/Pipeline.h"
@@ -33,6 +34,21 @@ class BoxesPass : public hv::IGraphicsPipeline
     BoxesPass(std::array<float, 4> background, std::vector<PaintedBox> boxes)
         : boxes(std::move(boxes)), m_background(background)
     {
+    }
+    // Not painting until Paint.
+    BoxesPass() : painting(false) {}
+
+    // From the next frame on: the background over the whole screen, then the boxes.
+    void Paint(std::array<float, 4> background, std::vector<PaintedBox> painted)
+    {
+        m_background = background;
+        boxes = std::move(painted);
+        painting = true;
+    }
+    void Stop()
+    {
+        boxes.clear();
+        painting = false;
     }
 
     void Initialise(hv::Device& device) override { Link(&device); }
@@ -93,6 +109,8 @@ class BoxesPass : public hv::IGraphicsPipeline
 
     vk::CommandBuffer* Record() override
     {
+        if (!painting)
+            return nullptr;
         vk::CommandBuffer cmd = BeginCommandBuffer();
         cmd.beginRenderPass(renderPass.BeginInfo(frameBuffers.at(GetOwner()->GetImageIndex()).Get()),
                             vk::SubpassContents::eInline);
@@ -133,7 +151,8 @@ class BoxesPass : public hv::IGraphicsPipeline
     }
 
     std::vector<PaintedBox> boxes;
+    bool painting = true;
 
   private:
-    std::array<float, 4> m_background;
+    std::array<float, 4> m_background{};
 };

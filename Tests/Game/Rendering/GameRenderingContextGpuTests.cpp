@@ -1,6 +1,7 @@
 // The game's rendering context on the real device: what the passes draw
 // reaches the screen, debug shapes live one frame, and the context survives
 // resizes and many frames with the validation layer silent.
+#include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/Renderer/CommandPool.h"
 #include "Engine/Source/Renderer/Mesh.h"
@@ -8,6 +9,7 @@
 #include "Game/Rendering/DebugPipeline.h"
 #include "Game/Rendering/FillPass.h"
 #include "Game/Rendering/OutputPipeline.h"
+#include "Game/Rendering/ParticleData.h"
 #include "Game/Rendering/PassFrame.h"
 #include "Game/Rendering/Support/SceneCapture.h"
 
@@ -105,6 +107,32 @@ TEST_F(GameRenderingContextTest, StartUpBuildsThePassesInSlotOrderAndTheSharedTa
     // Slot 0 of the texture array is the missing texture.
     EXPECT_EQ(descriptors.GetGlobalTextureArray().highestSlot, 0);
     EXPECT_TRUE(descriptors.GetGlobalTextureArray().imageInfos[0].imageView);
+}
+
+TEST_F(GameRenderingContextTest, EachContextReleasesOnlyItsOwnParticlePool)
+{
+    hv::MemoryAllocator& allocator = GetDevice().GetAllocator();
+    const size_t beforeContext = allocator.GetAllocationCount();
+    StartContext(&AddFillAndGamePasses);
+    ParticleDataPool* own = ParticleDataPool::instance;
+    ASSERT_NE(own, nullptr);
+
+    // A second context on the same renderer, gone before it made a pool: the first keeps its pool.
+    {
+        GameRenderingContext other(*renderer);
+    }
+    EXPECT_EQ(ParticleDataPool::instance, own);
+
+    // Torn down while another pool is the program's: that pool stays, and this
+    // context's own goes with the rest of it (its 50 blocks of device buffers).
+    ParticleDataPool installed(nullptr);
+    ParticleDataPool::instance = &installed;
+    context->Teardown();
+    EXPECT_EQ(ParticleDataPool::instance, &installed);
+    ParticleDataPool::instance = nullptr;
+    AssetRegistry::Shutdown();
+    EXPECT_LT(allocator.GetAllocationCount(), beforeContext + ParticleDataPool::kBlocks)
+        << "the context's particle pool outlived its teardown";
 }
 
 TEST_F(GameRenderingContextTest, AResizeRemakesTheTargetsAndTheNextFramesDrawAtTheNewSize)

@@ -62,18 +62,10 @@ Image WhiteImage()
     return image;
 }
 
-class LightingTest : public SceneCapture::SceneCaptureTest
+class LightingTest : public SceneCapture::SceneTest
 {
   protected:
-    void StartWithBoxes(std::vector<PaintedBox> boxes)
-    {
-        StartContext(
-            [boxes](GameRenderingContext& c)
-            {
-                c.AddPass<BoxesPass>(PassSlot::Particles, kBackground, boxes);
-                GameRenderingContext::AddGamePasses(c);
-            });
-    }
+    void StartWithBoxes(std::vector<PaintedBox> painted) { PaintBoxes(std::move(painted), kBackground); }
 
     X::Entity AddLight(glm::vec2 position, glm::vec4 colour, float radius, int shadows)
     {
@@ -114,7 +106,6 @@ TEST_F(LightingTest, TileMapPlatformsCastTheirShadowsAwayFromTheLight)
 {
     using namespace LevelTests;
     Tiles::RegisterTileTypes();
-    StartContext();
     // The object pass draws the platforms' sprites over a backdrop behind the lights.
     Image whiteImage = WhiteImage();
     TextureWrapper white(whiteImage, GetDevice());
@@ -254,7 +245,6 @@ TEST_F(LightingTest, TheBackdropsDepthMapDimsLightsOnWhatLiesDeep)
 
 TEST_F(LightingTest, SpritesOfTheObjectPassCastAndCatchTheLight)
 {
-    StartContext();
     Image whiteImage = WhiteImage();
     TextureWrapper white(whiteImage, GetDevice());
     auto sprite = [&](glm::vec2 position, glm::vec2 size, float layer, glm::vec4 colour)

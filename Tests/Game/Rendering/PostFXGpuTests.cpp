@@ -43,30 +43,23 @@ std::vector<PaintedBox> Bars()
     return boxes;
 }
 
-class PostFXTest : public SceneCapture::SceneCaptureTest
+class PostFXTest : public SceneCapture::SceneTest
 {
   protected:
-    void StartWithBoxes(std::vector<PaintedBox> boxes)
-    {
-        StartContext(
-            [boxes](GameRenderingContext& c)
-            {
-                c.AddPass<BoxesPass>(PassSlot::Particles, kBackground, boxes);
-                GameRenderingContext::AddGamePasses(c);
-            });
-    }
+    void StartWithBoxes(std::vector<PaintedBox> painted) { PaintBoxes(std::move(painted), kBackground); }
 
     template <typename T> T& Effect() { return *context->GetPipeline<T>(); }
 };
 
 TEST_F(PostFXTest, TheGamesPassesRunInFrameOrder)
 {
-    StartContext();
     ASSERT_NE(PostFXController::instance, nullptr);
     EXPECT_EQ(PostFXController::instance->context, context);
+    // The game's passes, the harness's boxes pass aside.
     std::vector<std::type_index> order;
     for (const GameRenderingContext::PassEntry& entry : context->GetPasses())
-        order.push_back(entry.type);
+        if (entry.type != std::type_index(typeid(BoxesPass)))
+            order.push_back(entry.type);
     const std::vector<std::type_index> expected = {typeid(ForwardPipeline),
                                                    typeid(ForwardInstancedPipeline),
                                                    typeid(Lighting::LightPipeline),

@@ -16,10 +16,15 @@ void RendererTest::SetUp()
     StartRenderer();
 }
 
+std::shared_ptr<hv::Window> OpenTestWindow(hv::WindowSize size)
+{
+    return std::make_shared<hv::Window>(size, "Korvane GPU test", 0, 1, 0, 0,
+                                        hv::WindowPosition{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED});
+}
+
 void RendererTest::StartRenderer(hv::WindowSize size)
 {
-    window = std::make_shared<hv::Window>(size, "Korvane GPU test", 0, 1, 0, 0,
-                                          hv::WindowPosition{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED});
+    window = OpenTestWindow(size);
     renderer = std::make_unique<hv::Renderer>();
     renderer->Initialise(window);
 }

@@ -16,6 +16,9 @@
 
 namespace GpuTest
 {
+// The tests' window under Xvfb: windowed, shown, at the given size.
+std::shared_ptr<hv::Window> OpenTestWindow(hv::WindowSize size);
+
 class RendererTest : public Test
 {
   protected:

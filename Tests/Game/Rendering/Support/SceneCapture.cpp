@@ -109,22 +109,58 @@ void SceneCaptureTest::StartContext(const std::function<void(GameRenderingContex
 
 void SceneCaptureTest::RenderFrames(int n, float dt)
 {
-    for (int i = 0; i < n; ++i)
-    {
-        renderer->Update(dt);
-        std::vector<X::Space*>& spaces = X::Internal::GetSpaces();
-        for (size_t s = 0; s < spaces.size(); ++s)
-            spaces[s]->DestroyPendingEntities();
-        renderer->DrawFrame();
-    }
+    SceneCapture::RenderFrames(*renderer, n, dt);
 }
 
 Golden::Pixels SceneCaptureTest::Capture(int n)
 {
-    const int before = grabber->framesGrabbed;
-    RenderFrames(n);
-    if (grabber->framesGrabbed == before)
+    return SceneCapture::Capture(*renderer, *grabber, n);
+}
+
+Golden::Pixels Capture(hv::Renderer& renderer, FrameGrabber& grabber, int n)
+{
+    const int before = grabber.framesGrabbed;
+    RenderFrames(renderer, n, 1.0f / 60.0f);
+    if (grabber.framesGrabbed == before)
         ADD_FAILURE() << "no frame was drawn (the swapchain was rebuilt instead)";
-    return grabber->LastFrame();
+    return grabber.LastFrame();
+}
+
+SceneTest::SceneTest()
+    : stack(SharedStack()), renderer(stack.renderer.get()), window(stack.window.get()), context(stack.context),
+      grabber(stack.grabber), boxes(stack.boxes)
+{
+}
+
+SceneTest::~SceneTest()
+{
+    // What the registry alone holds, and shapes queued for a frame that never
+    // came, are not the test's to give back.
+    AssetRegistry::Shutdown();
+    try
+    {
+        stack.DropQueuedShapes();
+        const std::string leaks = stack.FindLeaks();
+        if (!leaks.empty())
+        {
+            ADD_FAILURE() << "this test kept what the shared scene stack lends (the stack is rebuilt for the next "
+                             "test):\n"
+                          << leaks;
+            DropSharedStack();
+            return;
+        }
+        stack.Reset();
+    }
+    catch (const std::exception& error)
+    {
+        ADD_FAILURE() << "the shared scene stack could not be reset (it is rebuilt for the next test): "
+                      << error.what();
+        DropSharedStack();
+    }
+}
+
+void SceneTest::PaintBoxes(std::vector<PaintedBox> painted, std::array<float, 4> background)
+{
+    boxes->Paint(background, std::move(painted));
 }
 } // namespace SceneCapture

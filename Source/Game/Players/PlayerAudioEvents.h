@@ -1,0 +1,28 @@
+#pragma once
+// Turns the fighters' gameplay events into sound-kit events. Each listener
+// posts one fixed id, on the player's own emitter so the sound follows the
+// player, or globally for a kill (once per kill, whoever the killer was).
+
+#include "Engine/Source/Core/Event.h"
+#include "Engine/Source/ECS/EntityRef.h"
+
+#include <cstdint>
+
+class PlayerAudioEvents
+{
+  public:
+    PlayerAudioEvents();
+    ~PlayerAudioEvents();
+    PlayerAudioEvents(const PlayerAudioEvents&) = delete;
+    PlayerAudioEvents& operator=(const PlayerAudioEvents&) = delete;
+
+    // On the entity's AudioEmitter; nothing when the entity is gone or has none.
+    static void PostOnPlayer(const X::EntityRef& player, uint32_t event);
+
+  private:
+    static void OnPlayerKilled(PlayerAudioEvents* self, X::EntityRef killer, X::EntityRef victim, int32_t number);
+    static void OnSwordThrown(PlayerAudioEvents* self, X::EntityRef thrower);
+
+    Delegate::EventHandle m_killed;
+    Delegate::EventHandle m_swordThrown;
+};
