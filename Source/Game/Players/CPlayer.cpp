@@ -16,10 +16,10 @@ CPlayer::CPlayer(int32_t playerId, const Palette& palette, X::Space& space, X::E
                                  "\" is missing");
     assetPackage = *package;
 
-    std::shared_ptr<AssetRegistry::Asset>* overlay = assetPackage->FindAsset(PlayerContent::kHeldSwordOverlay);
+    std::shared_ptr<AssetRegistry::Asset>* overlay = assetPackage->FindAsset(PlayerContent::kHeldSwordOverlayKey);
     if (overlay == nullptr || !*overlay)
-        throw std::runtime_error("CPlayer: the asset \"" + std::string(PlayerContent::kPlayerPackage) + ":" +
-                                 std::string(PlayerContent::kHeldSwordOverlay) + "\" is missing");
-    textures[std::string(PlayerContent::kHeldSwordOverlay)] =
+        throw std::runtime_error("CPlayer: the asset \"" + std::string(PlayerContent::kHeldSwordOverlay) +
+                                 "\" is missing");
+    textures[std::string(PlayerContent::kHeldSwordOverlayKey)] =
         std::make_shared<TextureWrapper>((*overlay)->GetOSPath().string());
 }

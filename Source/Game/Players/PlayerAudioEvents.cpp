@@ -2,19 +2,63 @@
 
 #include "Engine/Source/AudioInterface/Audio.h"
 #include "Engine/Source/AudioInterface/AudioEmitter.h"
+#include "Game/Players/CPlayer.h"
 #include "Game/Players/PlayerContent.h"
 #include "Game/Players/PlayerEvents.h"
+#include "Game/Players/PlayerStateEvents.h"
+
+namespace
+{
+// One player event and the sound it posts on the player's emitter.
+struct EmitterSound
+{
+    Delegate::Event<X::EntityRef>* event;
+    uint32_t sound;
+};
+
+// In subscription order, after the kill and the down attack's impact.
+const std::array<EmitterSound, 9> kEmitterSounds = {{
+    {&AttackShurikenEnteredEvent, PlayerContent::kShurikenThrownEvent},
+    {&SlashStartedEvent, PlayerContent::kSlashEvent},
+    {&SwordThrownEvent, PlayerContent::kSwordThrownEvent},
+    {&DiveStartedEvent, PlayerContent::kDiveEvent},
+    {&JetpackStartedEvent, PlayerContent::kJetpackLoopEvent},
+    {&JetpackStoppedEvent, PlayerContent::kJetpackStopEvent},
+    {&JumpedEvent, PlayerContent::kJumpEvent},
+    {&RunStartedEvent, PlayerContent::kRunLoopEvent},
+    {&RunStoppedEvent, PlayerContent::kRunStopEvent},
+}};
+} // namespace
 
 PlayerAudioEvents::PlayerAudioEvents()
-    : m_killed(PlayerKilledEvent.Subscribe(this, &PlayerAudioEvents::OnPlayerKilled, 0)),
-      m_swordThrown(SwordThrownEvent.Subscribe(this, &PlayerAudioEvents::OnSwordThrown, 0))
 {
+    m_handles[0] = PlayerKilledEvent.Subscribe([](void*, X::EntityRef, X::EntityRef, int32_t)
+                                               { Audio::PostEvent(PlayerContent::kKilledEvent); },
+                                               0);
+    m_handles[1] = DownAttackImpactEvent.Subscribe(
+        [](void*, X::EntityRef player)
+        {
+            if (player.space == nullptr || !player.space->IsValid(player.entity) ||
+                !player.space->HasComponent<CPlayer>(player.entity))
+                return;
+            PostOnPlayer(player, player.GetComponent<CPlayer>().diveKilled ? PlayerContent::kDiveKillImpactEvent
+                                                                            : PlayerContent::kDownAttackImpactEvent);
+        },
+        0);
+    for (size_t i = 0; i < kEmitterSounds.size(); ++i)
+    {
+        const uint32_t sound = kEmitterSounds[i].sound;
+        m_handles[i + 2] =
+            kEmitterSounds[i].event->Subscribe([sound](void*, X::EntityRef player) { PostOnPlayer(player, sound); }, 0);
+    }
 }
 
 PlayerAudioEvents::~PlayerAudioEvents()
 {
-    PlayerKilledEvent.Unsubscribe(m_killed);
-    SwordThrownEvent.Unsubscribe(m_swordThrown);
+    PlayerKilledEvent.Unsubscribe(m_handles[0]);
+    DownAttackImpactEvent.Unsubscribe(m_handles[1]);
+    for (size_t i = 0; i < kEmitterSounds.size(); ++i)
+        kEmitterSounds[i].event->Unsubscribe(m_handles[i + 2]);
 }
 
 void PlayerAudioEvents::PostOnPlayer(const X::EntityRef& player, uint32_t event)
@@ -23,14 +67,4 @@ void PlayerAudioEvents::PostOnPlayer(const X::EntityRef& player, uint32_t event)
         !player.space->HasComponent<AudioEmitter>(player.entity))
         return;
     player.GetComponent<AudioEmitter>().PostEvent(event);
-}
-
-void PlayerAudioEvents::OnPlayerKilled(PlayerAudioEvents*, X::EntityRef, X::EntityRef, int32_t)
-{
-    Audio::PostEvent(PlayerContent::kKillSound);
-}
-
-void PlayerAudioEvents::OnSwordThrown(PlayerAudioEvents*, X::EntityRef thrower)
-{
-    PostOnPlayer(thrower, PlayerContent::kSwordThrownSound);
 }

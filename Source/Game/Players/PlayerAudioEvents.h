@@ -6,11 +6,13 @@
 #include "Engine/Source/Core/Event.h"
 #include "Engine/Source/ECS/EntityRef.h"
 
+#include <array>
 #include <cstdint>
 
 class PlayerAudioEvents
 {
   public:
+    // Subscribes the eleven listeners at priority 0, the kill first.
     PlayerAudioEvents();
     ~PlayerAudioEvents();
     PlayerAudioEvents(const PlayerAudioEvents&) = delete;
@@ -20,9 +22,5 @@ class PlayerAudioEvents
     static void PostOnPlayer(const X::EntityRef& player, uint32_t event);
 
   private:
-    static void OnPlayerKilled(PlayerAudioEvents* self, X::EntityRef killer, X::EntityRef victim, int32_t number);
-    static void OnSwordThrown(PlayerAudioEvents* self, X::EntityRef thrower);
-
-    Delegate::EventHandle m_killed;
-    Delegate::EventHandle m_swordThrown;
+    std::array<Delegate::EventHandle, 11> m_handles{};
 };

@@ -177,4 +177,5 @@ void PlayerManager::CreatePlayer(const PlayerInfo& info, glm::vec2 position)
 
     if (info.present)
         activePlayers.insert(entity);
+    stateMachines.try_emplace(entity, X::EntityRef{&space, entity});
 }

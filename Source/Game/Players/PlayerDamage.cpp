@@ -17,6 +17,7 @@
 #include "Engine/Source/Physics/CPhysics.h"
 #include "Game/Match/CBomb.h"
 #include "Game/Players/CShuriken.h"
+#include "Game/Players/PlayerDamagedState.h"
 #include "Game/Players/CSword.h"
 #include "Game/Players/PlayerEvents.h"
 #include "Game/Rendering/CUniformsForward.h"
@@ -157,6 +158,16 @@ KnockBack PlayerManager::ComputeKnockBack(const X::EntityRef& attacker, const X:
 
 void PlayerManager::EnterDamagedState(const X::EntityRef& attacker, const X::EntityRef& victim)
 {
+    if (PlayerStateMachine* machine = FindStateMachine(victim.entity))
+    {
+        FiniteStateMachine& states = machine->GetMachine();
+        states.ChangeState<PlayerState::Damaged>();
+        // Written after the change: the state applies the hit at its first update.
+        const KnockBack knock = ComputeKnockBack(attacker, victim);
+        PlayerState::Damaged& damaged = states.Get<PlayerState::Damaged>();
+        damaged.knockDirection = knock.direction;
+        damaged.knockSpeed = knock.speed;
+    }
     victim.GetComponent<CHealth>().invulnerable = true;
     PlayerDamagedEvent.Invoke(attacker, victim);
 }
@@ -166,6 +177,9 @@ void PlayerManager::OnPlayerKilled(PlayerManager* self, X::EntityRef, X::EntityR
     if (victim.space != &self->space || !IsLive(victim) || !victim.space->HasComponent<CPlayer>(victim.entity))
         return;
     const CPlayer copy = victim.GetComponent<CPlayer>();
+    // The machine's states unsubscribe as they go, inside this very dispatch:
+    // the event skips listeners removed while it runs.
+    self->stateMachines.erase(victim.entity);
     self->space.DestroyEntity(victim.entity);
     if (self->respawnEnabled)
         self->deadPlayers.push_back(DeadPlayer{copy, self->respawnDelay});

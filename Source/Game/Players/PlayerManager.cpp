@@ -14,6 +14,7 @@
 #include "Game/Players/PlayerEvents.h"
 #include "Game/Players/PlayerInfo.h"
 #include "Game/Players/PlayerInput.h"
+#include "Game/Players/PlayerMeleeStates.h"
 #include "Game/Players/PlayerQueues.h"
 #include "Game/Rendering/CLight.h"
 #include "Game/Rendering/CRender.h"
@@ -82,6 +83,9 @@ PlayerManager::~PlayerManager()
     HeavyHitEvent.Unsubscribe(m_heavyHit);
     PlayerKilledEvent.Unsubscribe(m_playerKilled);
 
+    // The machines go first: their states' exits may still queue work, which
+    // the cancelling below then finds.
+    stateMachines.clear();
     X::Internal::Query<CPlayer>::ForEach(space,
                                          [](X::Entity, CPlayer& player)
                                          {
@@ -89,6 +93,12 @@ PlayerManager::~PlayerManager()
                                              player.isAttacking = false;
                                          });
     // The systems and tables go in reverse order of construction with the members.
+}
+
+PlayerStateMachine* PlayerManager::FindStateMachine(X::Entity entity)
+{
+    const auto found = stateMachines.find(entity);
+    return found == stateMachines.end() ? nullptr : &found->second;
 }
 
 X::Entity PlayerManager::GetPlayerEntity(int32_t playerId) const
@@ -109,11 +119,13 @@ void PlayerManager::Update(float dt)
     Delegate::UpdateCountdownGroup(PlayerQueues::kStateMachinePreUpdate);
 
     X::Internal::Query<CPlayer, CPhysics>::ForEach(space,
-                                                   [this](X::Entity entity, CPlayer& player, CPhysics&)
+                                                   [this, dt](X::Entity entity, CPlayer& player, CPhysics&)
                                                    {
                                                        if (!activePlayers.contains(entity))
                                                            return;
                                                        UpdateInput(player);
+                                                       if (PlayerStateMachine* machine = FindStateMachine(entity))
+                                                           machine->Update(dt);
                                                    });
 
     Delegate::UpdateCountdownGroup(PlayerQueues::kStateMachinePostUpdate);
@@ -138,11 +150,16 @@ void PlayerManager::UpdateLights(float dt)
 {
     const float k = std::pow(0.1f, dt);
     X::Internal::Query<CPlayer, CLight>::ForEach(space,
-                                                 [k](X::Entity, CPlayer& player, CLight& light)
+                                                 [this, k](X::Entity entity, CPlayer& player, CLight& light)
                                                  {
                                                      glm::vec4 target = kIdleLight;
                                                      float targetRadius = kIdleLightRadius;
-                                                     if (player.jetpackActive)
+                                                     const PlayerStateMachine* machine = FindStateMachine(entity);
+                                                     const bool attacking =
+                                                         machine != nullptr &&
+                                                         (machine->GetMachine().IsIn<PlayerState::AttackSlash>() ||
+                                                          machine->GetMachine().IsIn<PlayerState::AttackDown>());
+                                                     if (player.jetpackActive || attacking)
                                                      {
                                                          target = glm::vec4(PlayerColours::AccentLight(player.palette[3]),
                                                                             kAccentLightAlpha);

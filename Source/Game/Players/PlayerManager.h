@@ -24,6 +24,7 @@
 #include "Game/Players/CPlayer.h"
 #include "Game/Players/PlayerAudioEvents.h"
 #include "Game/Players/PlayerLifecycleSystem.h"
+#include "Game/Players/PlayerStateMachine.h"
 
 #include <array>
 #include <cstdint>
@@ -84,6 +85,9 @@ class PlayerManager
     void CreatePlayer(const PlayerInfo& info, glm::vec2 position);
     void Update(float dt);
 
+    // The live player's machine, or null (a killed player's is gone at once).
+    PlayerStateMachine* FindStateMachine(X::Entity entity);
+
     // NullEntity and a zero colour for a number that has no player.
     X::Entity GetPlayerEntity(int32_t playerId) const;
     glm::vec4 GetPlayerColor(int32_t playerId) const;
@@ -112,6 +116,8 @@ class PlayerManager
     std::unordered_map<int32_t, X::Entity> playerEntities;
     std::unordered_map<int32_t, glm::vec4> playerColors;
     std::unordered_set<X::Entity, EntityHash> activePlayers;
+    // Nodes stay put: a machine's states point at it.
+    std::unordered_map<X::Entity, PlayerStateMachine, EntityHash> stateMachines;
     std::vector<DeadPlayer> deadPlayers;
     PlayerAudioEvents playerSound;
     PlayerLifecycleSystem lifecycle;
