@@ -14,7 +14,7 @@
 #include "Engine/Source/Physics/CollisionInfo.h"
 #include "Engine/Source/Physics/PhysicsWorld.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
-#include "Game/Players/AccentLights.h"
+#include "Game/Players/PlayerColours.h"
 #include "Game/Players/CHealth.h"
 #include "Game/Players/CPlayer.h"
 #include "Game/Players/CShuriken.h"
@@ -232,7 +232,7 @@ void ShurikenManager::SpawnShuriken(const X::EntityRef& thrower)
     space.AddComponent<CRender>(entity, SharedMeshes::Quad);
     space.AddComponent<AudioEmitter>(entity);
     space.AddComponent<CUniformsForward>(entity);
-    space.AddComponent<CLight>(entity, glm::vec4(AccentLights::FirstColour(player.palette[3]), 0.6f), 30.0f);
+    space.AddComponent<CLight>(entity, glm::vec4(PlayerColours::AccentLight(player.palette[3]), 0.6f), 30.0f);
     AnimationLibrary::Add("Spark", MakePreset(space.GetComponent<CPlayer>(thrower.entity), 4, 14, false));
     AnimationLibrary::Add("Idle", MakePreset(space.GetComponent<CPlayer>(thrower.entity), 0, 4, true));
     SetShurikenSheet(space.AddComponent<CAnimation>(entity), space.GetComponent<CPlayer>(thrower.entity));
