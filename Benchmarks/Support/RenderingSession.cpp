@@ -1,6 +1,7 @@
 #include "Support/RenderingSession.h"
 
 #include <SDL2/SDL.h>
+#include <X11/Xlib.h>
 #include <cstdlib>
 
 namespace BenchmarkSupport
@@ -10,6 +11,14 @@ OwnDisplay::OwnDisplay(int width, int height) : m_display(width, height)
     if (!m_display.Name().empty())
         setenv("DISPLAY", m_display.Name().c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
+    if (std::getenv("DISPLAY") != nullptr)
+        m_connection = XOpenDisplay(nullptr);
+}
+
+OwnDisplay::~OwnDisplay()
+{
+    if (m_connection != nullptr)
+        XCloseDisplay(m_connection);
 }
 
 bool HaveDisplay(benchmark::State& state)

@@ -14,14 +14,22 @@
 namespace BenchmarkSupport
 {
 // Starts the display and points DISPLAY at it, with SDL on its X11 driver;
-// made first in main, kept until the end.
+// made first in main, kept until the end. Xvfb resets itself whenever its
+// last client disconnects, and a window opened during the reset falls back
+// to SDL's offscreen driver, which has no Vulkan; a benchmark opens a window
+// per run (Google Benchmark runs a function more than once), so the display
+// holds one connection of its own throughout.
 class OwnDisplay
 {
   public:
     OwnDisplay(int width, int height);
+    ~OwnDisplay();
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
 
   private:
     ProgramProbe::VirtualDisplay m_display;
+    struct _XDisplay* m_connection = nullptr;
 };
 
 // False, skipping the benchmark with the reason, without a display or the

@@ -9,8 +9,8 @@
 CHealth::CHealth() : events{DamageEvent(this), DamageEvent(this), DamageEvent(this)} {}
 
 CHealth::CHealth(const CHealth& other)
-    : health(other.health), invulnerable(other.invulnerable), shield(other.shield),
-      events{DamageEvent(this), DamageEvent(this), DamageEvent(this)}
+    : health(other.health), invulnerable(other.invulnerable),
+      shield(other.shield), events{DamageEvent(this), DamageEvent(this), DamageEvent(this)}
 {
     for (size_t i = 0; i < kDamageKindCount; ++i)
         events[i] = other.events[i];

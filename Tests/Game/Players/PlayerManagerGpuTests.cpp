@@ -1,8 +1,6 @@
 // The player manager on the shared rendering stack: creation, the damage path
 // and kills, respawns, the per-frame passes, sounds and teardown.
 
-#include "Game/Players/Support/ArenaFixture.h"
-
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/AudioInterface/AudioEmitter.h"
@@ -28,15 +26,15 @@
 #include "Game/Players/PlayerMovementStates.h"
 #include "Game/Players/PlayerQueues.h"
 #include "Game/Players/PlayerStateEvents.h"
+#include "Game/Players/Support/ArenaFixture.h"
 #include "Game/Rendering/CLight.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CUniformsForward.h"
 #include "Game/UI/SoundKitSession.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -56,10 +54,14 @@ struct EventLog
 
     EventLog()
     {
-        damaged = PlayerDamagedEvent.Subscribe([this](void*, X::EntityRef a, X::EntityRef v)
-                                               { damagedPairs.push_back({a, v}); });
-        killed = PlayerKilledEvent.Subscribe([this](void*, X::EntityRef k, X::EntityRef v, int32_t n)
-                                             { kills.push_back({k, v, n}); });
+        damaged = PlayerDamagedEvent.Subscribe(
+            [this](void*, X::EntityRef a, X::EntityRef v) {
+                damagedPairs.push_back({a, v});
+            });
+        killed = PlayerKilledEvent.Subscribe(
+            [this](void*, X::EntityRef k, X::EntityRef v, int32_t n) {
+                kills.push_back({k, v, n});
+            });
         melee = MeleeHitEvent.Subscribe([this](void*, X::EntityRef, X::EntityRef) { hits.push_back("melee"); });
         heavy = HeavyHitEvent.Subscribe([this](void*, X::EntityRef, X::EntityRef) { hits.push_back("heavy"); });
         shuriken =
@@ -113,10 +115,7 @@ class PlayerManagerTest : public ArenaFixture
         return count;
     }
 
-    Collider& Named(X::Entity player, const std::string& name)
-    {
-        return *Get<CColliderCollection>(player).Find(name);
-    }
+    Collider& Named(X::Entity player, const std::string& name) { return *Get<CColliderCollection>(player).Find(name); }
 
     // A thrown weapon or bomb of the thrower's side, or a plain obstacle.
     X::Entity Weapon(const std::string& kind, X::Entity thrower)
@@ -152,8 +151,9 @@ TEST_F(PlayerManagerTest, CreationBuildsTheFighterAsTheArenaNeedsIt)
     EXPECT_FALSE(player.afterimages);
     EXPECT_EQ(player.throwTimerIds, (std::array<uint64_t, 3>{0, 0, 0})) << "cancelled on every hit: never unset";
     EXPECT_EQ(player.self, Ref(p));
-    for (std::string_view key : {PlayerContent::kHeldSwordOverlayKey, PlayerContent::kFullHealthKey,
-                                 PlayerContent::kDamagedKey, PlayerContent::kShurikenSheetKey, PlayerContent::kCrownKey})
+    for (std::string_view key :
+         {PlayerContent::kHeldSwordOverlayKey, PlayerContent::kFullHealthKey, PlayerContent::kDamagedKey,
+          PlayerContent::kShurikenSheetKey, PlayerContent::kCrownKey})
         EXPECT_TRUE(player.textures.contains(std::string(key))) << key;
 
     EXPECT_EQ(Get<CHealth>(p).health, 6);
@@ -243,8 +243,8 @@ TEST_F(PlayerManagerTest, ARespawnReusesTheTexturesAndTheColourOfTheFirstSpawn)
     const X::Entity second = manager->GetPlayerEntity(2);
     ASSERT_NE(second, first);
     const CPlayer& again = Get<CPlayer>(second);
-    for (std::string_view key : {PlayerContent::kFullHealthKey, PlayerContent::kShurikenSheetKey,
-                                 PlayerContent::kCrownKey})
+    for (std::string_view key :
+         {PlayerContent::kFullHealthKey, PlayerContent::kShurikenSheetKey, PlayerContent::kCrownKey})
         EXPECT_EQ(again.textures.at(std::string(key)), before.at(std::string(key))) << key;
     EXPECT_NE(again.textures.at(std::string(PlayerContent::kHeldSwordOverlayKey)),
               before.at(std::string(PlayerContent::kHeldSwordOverlayKey)))
@@ -370,14 +370,32 @@ TEST_F(PlayerManagerTest, TheDamageDecisionOverAttackerHealthAndGuards)
         {"melee on 3 kills", "player", K::MeleeHit, 3, false, false, 0, {"melee"}, false, false, true},
         {"melee on 5 rounds up to 3", "player", K::MeleeHit, 5, false, false, 3, {"melee"}, true, true, false},
         {"heavy kills", "player", K::HeavyHit, 6, false, false, 0, {"heavy"}, false, false, true},
-        {"shuriken to 5: no knock-back", "shuriken", K::ShurikenHit, 6, false, false, 5, {"shuriken"}, false, false,
+        {"shuriken to 5: no knock-back",
+         "shuriken",
+         K::ShurikenHit,
+         6,
+         false,
+         false,
+         5,
+         {"shuriken"},
+         false,
+         false,
          false},
         {"shuriken to 3 knocks back", "shuriken", K::ShurikenHit, 4, false, false, 3, {"shuriken"}, true, true, false},
         {"invulnerable: nothing past the event", "player", K::HeavyHit, 6, false, true, 6, {}, false, false, false},
         {"shield: knocked back, shield gone", "player", K::HeavyHit, 6, true, false, 6, {"heavy"}, true, false, false},
         {"own team: nothing", "mate", K::HeavyHit, 6, false, false, 6, {}, false, false, false},
         {"own team's shuriken: nothing", "mate shuriken", K::ShurikenHit, 6, false, false, 6, {}, false, false, false},
-        {"self: the own-team rule does not apply", "self", K::HeavyHit, 6, false, false, 0, {"heavy"}, false, false,
+        {"self: the own-team rule does not apply",
+         "self",
+         K::HeavyHit,
+         6,
+         false,
+         false,
+         0,
+         {"heavy"},
+         false,
+         false,
          true},
         {"an obstacle has no side", "obstacle", K::HeavyHit, 6, false, false, 0, {"heavy"}, false, false, true},
     };
@@ -827,10 +845,14 @@ TEST_F(PlayerManagerTest, EachGameplayEventPostsItsSound)
         uint32_t sound;
     };
     const std::vector<Row> rows = {
-        {&AttackShurikenEnteredEvent, 2379528121u}, {&SlashStartedEvent, 1334360969u},
-        {&SwordThrownEvent, 533587015u},            {&DiveStartedEvent, 724850719u},
-        {&JetpackStartedEvent, 2851882444u},        {&JetpackStoppedEvent, 2710867010u},
-        {&JumpedEvent, 3689126666u},                {&RunStartedEvent, 2822207957u},
+        {&AttackShurikenEnteredEvent, 2379528121u},
+        {&SlashStartedEvent, 1334360969u},
+        {&SwordThrownEvent, 533587015u},
+        {&DiveStartedEvent, 724850719u},
+        {&JetpackStartedEvent, 2851882444u},
+        {&JetpackStoppedEvent, 2710867010u},
+        {&JumpedEvent, 3689126666u},
+        {&RunStartedEvent, 2822207957u},
         {&RunStoppedEvent, 841243055u},
     };
     auto postedOn = [](KSound::GameObjectId object)
