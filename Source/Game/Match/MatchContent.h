@@ -14,16 +14,16 @@
 namespace MatchContent
 {
 // The Neo deathmatch: the streak crown (a palette-indexed pair on the player's
-// 65 x 65 quad) and the shield bubble, which the players draw and so name,
-// the death burst (12 cells of 48 in a row) and the hazards: crushers and
-// flood at the level's size, debris, bomb.
+// 65 x 65 quad), the shield bubble and the death burst, which the players
+// draw and so name, and the hazards: crushers and flood at the level's size,
+// debris, bomb.
 using PlayerContent::kCrownColored;
 using PlayerContent::kCrownIndexed;
+using PlayerContent::kExplosion;
+using PlayerContent::kExplosionCell;
+using PlayerContent::kExplosionCells;
 using PlayerContent::kShield;
 inline constexpr int kOverlaySize = 65;
-inline constexpr std::string_view kExplosion = "NeoTextures:Particles:Explosion";
-inline constexpr int kExplosionCells = 12;
-inline constexpr int kExplosionCell = 48;
 inline constexpr std::string_view kCrusher = "NeoTextures:Crusher";
 inline constexpr std::string_view kWater = "NeoTextures:Water:Texture";
 inline constexpr int kLevelWidth = 640;

@@ -98,10 +98,10 @@ inline constexpr std::string_view kSmoke = "ClassicMode:Environment:Textures:Par
 inline constexpr int kSmokeCells = 6;
 inline constexpr int kSmokeCell = 25;
 
-// The death burst's explosion, 12 cells in a row; not drawn yet, so left out
-// of the list below until its picture exists (the burst shows the missing
-// texture meanwhile).
+// The death burst's explosion, 12 cells of 48 in a row.
 inline constexpr std::string_view kExplosion = "NeoTextures:Particles:Explosion";
+inline constexpr int kExplosionCells = 12;
+inline constexpr int kExplosionCell = 48;
 
 // Every texture above, for walking them all.
 inline constexpr std::array kTextures = {
@@ -110,7 +110,7 @@ inline constexpr std::array kTextures = {
     kOni.indexed,     kOni.colored,     kOni.damagedIndexed,     kOni.damagedColored,
     kShurikenIndexed, kShurikenColored, kHeldSwordOverlay,       kSword,
     kMechBits,        kSmoke,           kCrownIndexed,           kCrownColored,
-    kShield,
+    kShield,          kExplosion,
 };
 
 // The players' sound events in the "Main" bank.
