@@ -71,6 +71,23 @@ inline constexpr int kShurikenCell = 26;
 inline constexpr std::string_view kHeldSwordOverlay = "ClassicMode:Player:White:Textures:Weapons:HeldSwordOverlay";
 inline constexpr std::string_view kSword = "ClassicMode:Player:White:Textures:Weapons:Sword";
 
+// Every CPlayer's own package, and the held-sword overlay's name in it (also
+// its key in the player's texture map).
+inline constexpr std::string_view kPlayerPackage = "ClassicMode:Player:White";
+inline constexpr std::string_view kHeldSwordOverlayKey = "Textures:Weapons:HeldSwordOverlay";
+
+// The Neo deathmatch's crown (recoloured per player like the shuriken) and
+// the shield of the Cannibalize modifier, both 65 x 65 like a player.
+inline constexpr std::string_view kCrownIndexed = "NeoTextures:CrownIndexed";
+inline constexpr std::string_view kCrownColored = "NeoTextures:CrownColored";
+inline constexpr std::string_view kShield = "NeoTextures:Shield";
+
+// The names a player's texture map keeps the manager's textures under.
+inline constexpr std::string_view kFullHealthKey = "Textures:FullHealth";
+inline constexpr std::string_view kDamagedKey = "Textures:Damaged";
+inline constexpr std::string_view kShurikenSheetKey = "Textures:Weapons:Shuriken:SpriteSheet";
+inline constexpr std::string_view kCrownKey = "Textures:Crown";
+
 // What a death throws about: mech bits (4 x 2 cells of 12) and smoke puffs
 // (6 cells of 25).
 inline constexpr std::string_view kMechBits = "ClassicMode:Player:Red:Textures:Particles:MechBits";
@@ -81,13 +98,19 @@ inline constexpr std::string_view kSmoke = "ClassicMode:Environment:Textures:Par
 inline constexpr int kSmokeCells = 6;
 inline constexpr int kSmokeCell = 25;
 
+// The death burst's explosion, 12 cells in a row; not drawn yet, so left out
+// of the list below until its picture exists (the burst shows the missing
+// texture meanwhile).
+inline constexpr std::string_view kExplosion = "NeoTextures:Particles:Explosion";
+
 // Every texture above, for walking them all.
 inline constexpr std::array kTextures = {
     kRonin.indexed,   kRonin.colored,   kRonin.damagedIndexed,   kRonin.damagedColored,
     kShinobi.indexed, kShinobi.colored, kShinobi.damagedIndexed, kShinobi.damagedColored,
     kOni.indexed,     kOni.colored,     kOni.damagedIndexed,     kOni.damagedColored,
     kShurikenIndexed, kShurikenColored, kHeldSwordOverlay,       kSword,
-    kMechBits,        kSmoke,
+    kMechBits,        kSmoke,           kCrownIndexed,           kCrownColored,
+    kShield,
 };
 
 // The players' sound events in the "Main" bank.
