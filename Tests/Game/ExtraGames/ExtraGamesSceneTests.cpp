@@ -10,6 +10,7 @@
 #include "Engine/Input/FakeInputStateSource.h"
 #include "Engine/Input/VirtualController.h"
 #include "Engine/Renderer/Support/GpuTest.h"
+#include "Game/Rendering/Support/SceneCapture.h"
 #include "Engine/Source/Assets/CSerializedData.h"
 #include "Engine/Source/AudioInterface/Audio.h"
 #include "Engine/Source/AudioInterface/KSound.h"
@@ -518,5 +519,91 @@ TEST_F(ExtraGamesTest, TicTacToeXWinsARowAndTheNextAcceptClearsTheBoard)
     Press(SDL_SCANCODE_ESCAPE);
     Frame();
     EXPECT_NE(dynamic_cast<StandInMainMenu*>(engine->sceneManager.GetTopScene()), nullptr);
+}
+// ---- Pictures at the program's 1280 x 720 ---------------------------------
+
+class ExtraGamesPictureTest : public ExtraGamesTest
+{
+  protected:
+    Golden::Pixels Capture(int frames = 2)
+    {
+        static SceneCapture::FrameGrabber* grabber = nullptr;
+        if (grabber == nullptr)
+            grabber = static_cast<SceneCapture::FrameGrabber*>(
+                engine->AddRenderingContext(new SceneCapture::FrameGrabber(*engine)));
+        for (int i = 0; i < frames; ++i)
+            Game::Render(Shared().game);
+        return grabber->LastFrame();
+    }
+
+    void Click(int column, int row, uint32_t button)
+    {
+        // The window is 1280 x 720: two pixels per UI unit, y down.
+        mouse.size = {1280, 720};
+        mouse.x = static_cast<int32_t>(2.0f * (170.0f + 18.75f * (static_cast<float>(column) + 0.5f)));
+        mouse.y = static_cast<int32_t>(720.0f - 2.0f * (30.0f + 18.75f * (static_cast<float>(row) + 0.5f)));
+        mouse.buttons = button;
+        Frame();
+        mouse.buttons = 0;
+        Frame();
+    }
+};
+
+TEST_F(ExtraGamesPictureTest, PongMidRally)
+{
+    std::srand(11);
+    Open("Pong Scene");
+    PongScene& pong = Top<PongScene>();
+    pong.leftScore = 3;
+    pong.rightScore = 5;
+    pong.world.GetComponent<CTextBox>(pong.leftScoreText).SetText("3");
+    pong.world.GetComponent<CTextBox>(pong.rightScoreText).SetText("5");
+    pong.world.GetComponent<CTransform>(pong.leftPaddle).SetPosition({160.0f, 230.0f});
+    pong.world.GetComponent<CTransform>(pong.rightPaddle).SetPosition({480.0f, 120.0f});
+    pong.world.GetComponent<CTransform>(pong.ball).SetPosition({372.0f, 151.0f});
+    pong.world.GetComponent<CBall>(pong.ball) = CBall{0.0f, 0.0f, 0.0f}; // held for the picture
+    EXPECT_TRUE(Golden::MatchesGolden(Capture(), "ExtraGamesPongMidRally"));
+}
+
+TEST_F(ExtraGamesPictureTest, TicTacToeWithARow)
+{
+    Open("TicTacToe Scene");
+    TicTacToeScene& game = Top<TicTacToeScene>();
+    // X top-left, O below it, X centre, O top-middle, X bottom-right: a diagonal.
+    for (SDL_Scancode key : {SDL_SCANCODE_RETURN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN, SDL_SCANCODE_RIGHT,
+                             SDL_SCANCODE_RETURN, SDL_SCANCODE_UP, SDL_SCANCODE_RETURN, SDL_SCANCODE_DOWN,
+                             SDL_SCANCODE_DOWN, SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN})
+        Press(key);
+    ASSERT_TRUE(game.board.HasLine());
+    EXPECT_TRUE(Golden::MatchesGolden(Capture(), "ExtraGamesTicTacToeRow"));
+}
+
+TEST_F(ExtraGamesPictureTest, MinesweeperAfterAFloodFill)
+{
+    Open("Minesweeper Game");
+    Minesweeper::GameScene& scene = Top<Minesweeper::GameScene>();
+    Minesweeper::Random().seed(21);
+    Click(5, 9, 1);
+    ASSERT_TRUE(scene.minesPlaced);
+    // A flag on a covered cell that borders the opened area, and a number.
+    const Minesweeper::Cell* flagged = nullptr;
+    for (const Minesweeper::Cell& cell : scene.board->cells)
+    {
+        int neighbours[8];
+        const int count = scene.board->Neighbours(scene.board->Index(cell.column, cell.row), neighbours);
+        for (int i = 0; i < count && flagged == nullptr; ++i)
+            if (cell.hasMine && scene.board->cells[static_cast<size_t>(neighbours[i])].state == Minesweeper::kOpen)
+                flagged = &cell;
+    }
+    ASSERT_NE(flagged, nullptr);
+    Click(flagged->column, flagged->row, 4);
+    ASSERT_EQ(flagged->state, Minesweeper::kFlagged);
+    EXPECT_TRUE(Golden::MatchesGolden(Capture(), "ExtraGamesMinesweeperBoard"));
+}
+
+TEST_F(ExtraGamesPictureTest, MinesweeperMenu)
+{
+    Open("Minesweeper Menu");
+    EXPECT_TRUE(Golden::MatchesGolden(Capture(), "ExtraGamesMinesweeperMenu"));
 }
 } // namespace
