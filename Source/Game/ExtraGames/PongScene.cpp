@@ -129,17 +129,21 @@ void PongScene::HandleInput(int32_t deviceId, const Input::MappedInput& input)
 {
     if (gameOver)
         return;
-    if (const std::optional<float> value = input.GetRange("Range_MoveY"))
+    // Built once: an input event runs this on every device each frame.
+    static const Input::MappedName kMoveY("Range_MoveY");
+    static const Input::MappedName kBack("ACTION_Back");
+    if (const auto range = input.ranges.find(kMoveY); range != input.ranges.end())
     {
+        const float value = static_cast<float>(range->second);
         const X::Entity paddle = deviceId == 1 ? leftPaddle : (deviceId == 0 || deviceId == 2) ? rightPaddle
                                                                                               : X::NullEntity;
         if (!paddle.IsNull())
         {
             CTransform& transform = world.GetComponent<CTransform>(paddle);
             const glm::vec2 position = transform.GetPosition();
-            transform.SetPosition({position.x, Pong::MovePaddle(position.y, *value, lastDt, bounds)});
+            transform.SetPosition({position.x, Pong::MovePaddle(position.y, value, lastDt, bounds)});
         }
     }
-    if (input.HasAction("ACTION_Back"))
+    if (input.HasAction(kBack))
         ExtraGames::ReplaceScenesByName(Engine::Get()->sceneManager, ExtraGames::kMainMenuSceneName);
 }

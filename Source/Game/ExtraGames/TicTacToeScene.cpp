@@ -4,6 +4,7 @@
 #include "Engine/Source/ECS/CName.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
+#include "Game/ExtraGames/ExtraGamesContent.h"
 #include "Game/ExtraGames/SceneByName.h"
 #include "Game/UI/CUICollider.h"
 #include "Game/UI/CUIContext.h"
@@ -26,7 +27,7 @@ glm::vec2 TicTacToeScene::CellPosition(int cell)
 
 TicTacToeScene::TicTacToeScene() : inputListener(this, "UIContext")
 {
-    const std::weak_ptr<AssetRegistry::Package> textures = UI::GetPackage("UI:Textures:TicTacToe");
+    const std::weak_ptr<AssetRegistry::Package> textures = UI::GetPackage(ExtraGamesContent::kTicTacToePackage);
     contextRoot = world.CreateEntity();
     UI::AddNode(world, contextRoot, X::NullEntity);
     world.AddComponent<CUIContext>(contextRoot, world, contextRoot);
@@ -121,18 +122,20 @@ void TicTacToeScene::OnCellAccepted(X::Entity entity)
 
 void TicTacToeScene::HandleInput(const Input::MappedInput& input)
 {
+    static const Input::MappedName kDown("ACTION_Down"), kUp("ACTION_Up"), kRight("ACTION_Right"),
+        kLeft("ACTION_Left"), kAccept("ACTION_Accept"), kBack("ACTION_BACK");
     CUIContext& context = world.GetComponent<CUIContext>(contextRoot);
-    if (input.HasAction("ACTION_Down"))
+    if (input.HasAction(kDown))
         context.NavigateDown();
-    else if (input.HasAction("ACTION_Up"))
+    else if (input.HasAction(kUp))
         context.NavigateUp();
-    else if (input.HasAction("ACTION_Right"))
+    else if (input.HasAction(kRight))
         context.NavigateRight();
-    else if (input.HasAction("ACTION_Left"))
+    else if (input.HasAction(kLeft))
         context.NavigateLeft();
-    else if (input.HasAction("ACTION_Accept"))
+    else if (input.HasAction(kAccept))
         context.Accept();
-    else if (input.HasAction("ACTION_BACK"))
+    else if (input.HasAction(kBack))
         ExtraGames::ReplaceScenesByName(Engine::Get()->sceneManager, ExtraGames::kMainMenuSceneName);
 }
 
