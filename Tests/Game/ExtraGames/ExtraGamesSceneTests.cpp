@@ -125,7 +125,10 @@ class ExtraGamesTest : public GpuTest::Test
         SceneManager::ReplaceScenes(&engine->sceneManager, SceneId::Of<NoScene>());
         Frame();
         Frame();
+        // Give the main menu's name back to whoever held it before the test.
         engine->sceneManager.RegisterScene(SceneId::Of<StandInMainMenu>(), {"Stand-in", nullptr});
+        if (realMainMenu.type != nullptr)
+            engine->sceneManager.RegisterScene(realMainMenu, *engine->sceneManager.FindSceneInfo(realMainMenu));
         SetDefaultMouseSource(nullptr);
         KSound::ClearActivityLog();
     }
@@ -148,6 +151,7 @@ class ExtraGamesTest : public GpuTest::Test
 
     void RegisterStandInMainMenu()
     {
+        realMainMenu = engine->sceneManager.FindSceneByName(ExtraGames::kMainMenuSceneName);
         engine->sceneManager.RegisterScene(SceneId::Of<StandInMainMenu>(),
                                            {"Game Main Menu Scene", &Scene<StandInMainMenu>::Create});
     }
@@ -197,6 +201,7 @@ class ExtraGamesTest : public GpuTest::Test
     Engine* engine = nullptr;
     FakeInputStateSource* keys = nullptr;
     FakeMouse mouse;
+    SceneId realMainMenu;
     std::vector<std::unique_ptr<VirtualController>> pads;
 };
 
@@ -214,15 +219,22 @@ TEST_F(ExtraGamesTest, StartupRegistersTheFourScenesByName)
     EXPECT_EQ(engine->sceneManager.FindSceneByName("Pong Scene"), SceneId::Of<PongScene>());
 }
 
-// Without the front end nothing is registered as the main menu: Back must
-// leave the game on screen, not an empty stack.
-TEST_F(ExtraGamesTest, BackWithoutARegisteredMainMenuKeepsTheScene)
+// A scene named by a name nobody registered (the main menu while the front
+// end is not built) must leave the game on screen, not an empty stack.
+TEST_F(ExtraGamesTest, ASceneNamedButNotRegisteredKeepsTheCurrentScene)
 {
     Open("Pong Scene");
-    Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(ExtraGames::ReplaceScenesByName(engine->sceneManager, "No Such Scene"));
+    EXPECT_FALSE(ExtraGames::PushSceneByName(engine->sceneManager, "No Such Scene"));
     Frame();
     ASSERT_EQ(engine->sceneManager.GetStack().size(), 1u);
     EXPECT_NE(dynamic_cast<PongScene*>(engine->sceneManager.GetTopScene()), nullptr);
+    if (engine->sceneManager.FindSceneByName(ExtraGames::kMainMenuSceneName).type == nullptr)
+    {
+        Press(SDL_SCANCODE_ESCAPE); // Back, with no main menu to go to
+        Frame();
+        EXPECT_NE(dynamic_cast<PongScene*>(engine->sceneManager.GetTopScene()), nullptr);
+    }
 }
 
 // ---- Pong ----------------------------------------------------------------
@@ -520,6 +532,43 @@ TEST_F(ExtraGamesTest, TicTacToeXWinsARowAndTheNextAcceptClearsTheBoard)
     Frame();
     EXPECT_NE(dynamic_cast<StandInMainMenu*>(engine->sceneManager.GetTopScene()), nullptr);
 }
+TEST_F(ExtraGamesTest, TicTacToeAnOccupiedCellIsSilentAndUnchanged)
+{
+    Open("TicTacToe Scene");
+    TicTacToeScene& game = Top<TicTacToeScene>();
+    PostedEvents();
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(PostedEvents(), std::vector<uint64_t>{UI::kAcceptedEvent});
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(PostedEvents().empty()) << "accepting an occupied cell plays nothing";
+    EXPECT_EQ(game.board.cells, (std::array<int, 9>{-1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(game.board.currentPlayer, TicTacToe::kO);
+    EXPECT_FALSE(game.world.GetComponent<CRender>(game.oMarks[0]).visible);
+}
+
+TEST_F(MinesweeperMenuTest, ExitAsksForConfirmationAndPlayOpensTheBoard)
+{
+    Open("Minesweeper Menu");
+    Press(SDL_SCANCODE_DOWN);
+    Press(SDL_SCANCODE_RETURN);
+    Frame();
+    if (engine->sceneManager.FindSceneByName(ExtraGames::kExitConfirmationSceneName).type == nullptr)
+        EXPECT_NE(dynamic_cast<Minesweeper::MenuScene*>(engine->sceneManager.GetTopScene()), nullptr)
+            << "no exit confirmation is registered: the menu stays";
+    else
+        ASSERT_EQ(engine->sceneManager.GetStack().size(), 2u) << "the confirmation is pushed over the menu";
+    if (engine->sceneManager.GetStack().size() == 2u)
+    {
+        SceneManager::PopScene(&engine->sceneManager);
+        Frame();
+    }
+    Press(SDL_SCANCODE_UP);
+    Press(SDL_SCANCODE_RETURN);
+    Frame();
+    ASSERT_EQ(engine->sceneManager.GetStack().size(), 1u);
+    EXPECT_NE(dynamic_cast<Minesweeper::GameScene*>(engine->sceneManager.GetTopScene()), nullptr);
+}
+
 // ---- Pictures at the program's 1280 x 720 ---------------------------------
 
 class ExtraGamesPictureTest : public ExtraGamesTest
