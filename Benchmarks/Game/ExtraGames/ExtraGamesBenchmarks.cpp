@@ -34,9 +34,9 @@ void BM_PongBallFrame(benchmark::State& state)
                                                        [&](X::Entity, CBall& motion, CTransform& transform)
                                                        {
                                                            glm::vec2 position = transform.GetPosition();
-                                                           events += Pong::StepBall(motion, position, left, right,
-                                                                                    bounds, 1.0f / 60.0f) !=
-                                                                     Pong::StepResult::Moved;
+                                                           events +=
+                                                               Pong::StepBall(motion, position, left, right, bounds,
+                                                                              1.0f / 60.0f) != Pong::StepResult::Moved;
                                                            transform.SetPosition(position);
                                                        });
     }

@@ -71,9 +71,10 @@ std::optional<glm::ivec2> CellAt(int32_t x, int32_t y, glm::ivec2 window, glm::v
     if (!(gridCentre.x - gridScale.x < fx && fx < gridCentre.x + gridScale.x && gridCentre.y - gridScale.y < fy &&
           fy < gridCentre.y + gridScale.y))
         return std::nullopt;
-    const int column = static_cast<int>((fx - (gridCentre.x - gridScale.x)) / gridScale.x * static_cast<float>(width / 2));
-    const int row = static_cast<int>(static_cast<float>(height) -
-                                     (fy - (gridCentre.y - gridScale.y)) / gridScale.y * static_cast<float>(height / 2));
+    const int column =
+        static_cast<int>((fx - (gridCentre.x - gridScale.x)) / gridScale.x * static_cast<float>(width / 2));
+    const int row = static_cast<int>(static_cast<float>(height) - (fy - (gridCentre.y - gridScale.y)) / gridScale.y *
+                                                                      static_cast<float>(height / 2));
     if (column < 0 || column >= width || row < 0 || row >= height)
         return std::nullopt;
     return glm::ivec2{column, row};

@@ -11,11 +11,10 @@
 #include "Engine/Source/ECS/Entity.h"
 
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <optional>
 #include <random>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 namespace Minesweeper
 {

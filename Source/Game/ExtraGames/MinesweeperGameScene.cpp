@@ -54,8 +54,7 @@ GameScene::GameScene() : board(std::make_unique<Board>())
             UI::AddNode(world, cell, gridEntity);
             world.AddComponent<CRender>(cell, SharedMeshes::Quad);
             world.AddComponent<CTextBox>(cell, FontOperationalAmplifier().GetAssetName(), "", 1).fontSize = textSize;
-            world.AddComponent<CTransform>(cell, CellLocalPosition(x, y, width, height),
-                                           CellLocalScale(width, height));
+            world.AddComponent<CTransform>(cell, CellLocalPosition(x, y, width, height), CellLocalScale(width, height));
             SetTextureByName(world.AddComponent<CUniformsForward>(cell), kCoveredTexture);
             Cell& record = board->cells[static_cast<size_t>(board->Index(x, y))];
             record.entity = cell;

@@ -6,7 +6,6 @@
 // end and no way out: it keeps its last state until the stack is replaced.
 
 #include "Engine/Source/Core/Scene.h"
-
 #include "Game/ExtraGames/MinesweeperBoard.h"
 
 #include <cstdint>

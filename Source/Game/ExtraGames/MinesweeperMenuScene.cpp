@@ -53,12 +53,12 @@ MenuScene::MenuScene()
     const X::Entity play = world.CreateEntity();
     UI::AddNode(world, play, X::NullEntity);
     UI::CreateSprite(world, play, "Play Button", textures, "StartGame", {0.115f, 0.04f}, {0.0f, 0.0f}, true);
-    CUISelectable& playSelectable = world.AddComponent<CUISelectable>(play, world, play, contextRoot, true);
+    world.AddComponent<CUISelectable>(play, world, play, contextRoot, true);
 
     const X::Entity exit = world.CreateEntity();
     UI::AddNode(world, exit, X::NullEntity);
     UI::CreateSprite(world, exit, "Exit Button", textures, "ExitGame", {0.115f, 0.04f}, {0.0f, -0.8f}, true);
-    CUISelectable& exitSelectable = world.AddComponent<CUISelectable>(exit, world, exit, contextRoot);
+    world.AddComponent<CUISelectable>(exit, world, exit, contextRoot);
 
     const auto selected = [this](X::Space& space, X::Entity entity) { OnButtonSelected(space, entity); };
     for (auto [selectable, other] : {std::pair{play, exit}, std::pair{exit, play}})
@@ -68,8 +68,6 @@ MenuScene::MenuScene()
         component.SetDown(other);
         component.SetOnSelect(selected);
     }
-    (void)playSelectable;
-    (void)exitSelectable;
     world.GetComponent<CUISelectable>(play).SetOnAccept(
         [](X::Space&, X::Entity)
         {
@@ -84,8 +82,8 @@ MenuScene::MenuScene()
         });
 
     flairRoot = UI::CreateGroup(world, X::NullEntity, "Flair Root", UI::SignedToScreen({0.0f, -0.2f}));
-    for (auto [name, texture, x] : {std::tuple{"Flair Left", "FlairLeft", -134.4f},
-                                    std::tuple{"Flair Right", "FlairRight", 134.4f}})
+    for (auto [name, texture, x] :
+         {std::tuple{"Flair Left", "FlairLeft", -134.4f}, std::tuple{"Flair Right", "FlairRight", 134.4f}})
     {
         const X::Entity flair = world.CreateEntity();
         UI::AddNode(world, flair, flairRoot);

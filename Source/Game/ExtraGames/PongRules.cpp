@@ -36,8 +36,8 @@ void Deflect(CBall& ball)
 }
 } // namespace
 
-StepResult StepBall(CBall& ball, glm::vec2& position, glm::vec2 leftPaddle, glm::vec2 rightPaddle,
-                    const Bounds& bounds, float dt)
+StepResult StepBall(CBall& ball, glm::vec2& position, glm::vec2 leftPaddle, glm::vec2 rightPaddle, const Bounds& bounds,
+                    float dt)
 {
     if ((position.y + kBallHalfSize > bounds.top && ball.directionY > 0.0f) ||
         (bounds.bottom > position.y - kBallHalfSize && ball.directionY < 0.0f))
@@ -63,8 +63,7 @@ StepResult StepBall(CBall& ball, glm::vec2& position, glm::vec2 leftPaddle, glm:
         Deflect(ball);
         result = StepResult::LeftHit;
     }
-    else if (Overlaps(ballBox, {rightPaddle, kPaddleHalfSize}) &&
-             ball.directionX * (rightPaddle.x - position.x) > 0.0f)
+    else if (Overlaps(ballBox, {rightPaddle, kPaddleHalfSize}) && ball.directionX * (rightPaddle.x - position.x) > 0.0f)
     {
         Deflect(ball);
         result = StepResult::RightHit;

@@ -52,8 +52,8 @@ float RandomUnit();
 
 // Moves the ball one frame. A point recentres the ball, keeping its direction
 // and speed, and it does not move in that frame.
-StepResult StepBall(CBall& ball, glm::vec2& position, glm::vec2 leftPaddle, glm::vec2 rightPaddle,
-                    const Bounds& bounds, float dt);
+StepResult StepBall(CBall& ball, glm::vec2& position, glm::vec2 leftPaddle, glm::vec2 rightPaddle, const Bounds& bounds,
+                    float dt);
 
 // The paddle's y after a "Range_MoveY" value, or its current y when the move
 // would put an edge at or past the top or bottom.

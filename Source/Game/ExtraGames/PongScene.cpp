@@ -94,26 +94,27 @@ void PongScene::Update(float dt)
     const glm::vec2 left = world.GetComponent<CTransform>(leftPaddle).GetPosition();
     const glm::vec2 right = world.GetComponent<CTransform>(rightPaddle).GetPosition();
     X::Internal::Query<CBall, CTransform>::ForEach(world,
-        [&](X::Entity, CBall& motion, CTransform& transform)
-        {
-            glm::vec2 position = transform.GetPosition();
-            switch (Pong::StepBall(motion, position, left, right, bounds, dt))
-            {
-            case Pong::StepResult::LeftHit:
-            case Pong::StepResult::RightHit:
-                Audio::PostEvent(kPaddleHitEvent);
-                break;
-            case Pong::StepResult::LeftScored:
-                Score(leftScore, leftScoreText);
-                break;
-            case Pong::StepResult::RightScored:
-                Score(rightScore, rightScoreText);
-                break;
-            case Pong::StepResult::Moved:
-                break;
-            }
-            transform.SetPosition(position);
-        });
+                                                   [&](X::Entity, CBall& motion, CTransform& transform)
+                                                   {
+                                                       glm::vec2 position = transform.GetPosition();
+                                                       switch (
+                                                           Pong::StepBall(motion, position, left, right, bounds, dt))
+                                                       {
+                                                       case Pong::StepResult::LeftHit:
+                                                       case Pong::StepResult::RightHit:
+                                                           Audio::PostEvent(kPaddleHitEvent);
+                                                           break;
+                                                       case Pong::StepResult::LeftScored:
+                                                           Score(leftScore, leftScoreText);
+                                                           break;
+                                                       case Pong::StepResult::RightScored:
+                                                           Score(rightScore, rightScoreText);
+                                                           break;
+                                                       case Pong::StepResult::Moved:
+                                                           break;
+                                                       }
+                                                       transform.SetPosition(position);
+                                                   });
 }
 
 void PongScene::Score(int& score, X::Entity text)
@@ -135,8 +136,12 @@ void PongScene::HandleInput(int32_t deviceId, const Input::MappedInput& input)
     if (const auto range = input.ranges.find(kMoveY); range != input.ranges.end())
     {
         const float value = static_cast<float>(range->second);
-        const X::Entity paddle = deviceId == 1 ? leftPaddle : (deviceId == 0 || deviceId == 2) ? rightPaddle
-                                                                                              : X::NullEntity;
+        // Device 1 has the left paddle, devices 0 and 2 the right; others none.
+        X::Entity paddle = X::NullEntity;
+        if (deviceId == 1)
+            paddle = leftPaddle;
+        else if (deviceId == 0 || deviceId == 2)
+            paddle = rightPaddle;
         if (!paddle.IsNull())
         {
             CTransform& transform = world.GetComponent<CTransform>(paddle);

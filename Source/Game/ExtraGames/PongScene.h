@@ -8,7 +8,6 @@
 
 #include "Engine/Source/Core/Scene.h"
 #include "Engine/Source/Input/SceneInputListener.h"
-
 #include "Game/ExtraGames/PongRules.h"
 
 #include <cstdint>

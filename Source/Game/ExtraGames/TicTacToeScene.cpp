@@ -122,8 +122,8 @@ void TicTacToeScene::OnCellAccepted(X::Entity entity)
 
 void TicTacToeScene::HandleInput(const Input::MappedInput& input)
 {
-    static const Input::MappedName kDown("ACTION_Down"), kUp("ACTION_Up"), kRight("ACTION_Right"),
-        kLeft("ACTION_Left"), kAccept("ACTION_Accept"), kBack("ACTION_BACK");
+    static const Input::MappedName kDown("ACTION_Down"), kUp("ACTION_Up"), kRight("ACTION_Right"), kLeft("ACTION_Left"),
+        kAccept("ACTION_Accept"), kBack("ACTION_BACK");
     CUIContext& context = world.GetComponent<CUIContext>(contextRoot);
     if (input.HasAction(kDown))
         context.NavigateDown();

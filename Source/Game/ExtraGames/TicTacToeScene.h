@@ -7,7 +7,6 @@
 
 #include "Engine/Source/Core/Scene.h"
 #include "Engine/Source/Input/SceneInputListener.h"
-
 #include "Game/ExtraGames/TicTacToeRules.h"
 
 #include <array>

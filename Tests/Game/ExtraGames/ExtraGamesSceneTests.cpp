@@ -10,7 +10,6 @@
 #include "Engine/Input/FakeInputStateSource.h"
 #include "Engine/Input/VirtualController.h"
 #include "Engine/Renderer/Support/GpuTest.h"
-#include "Game/Rendering/Support/SceneCapture.h"
 #include "Engine/Source/Assets/CSerializedData.h"
 #include "Engine/Source/AudioInterface/Audio.h"
 #include "Engine/Source/AudioInterface/KSound.h"
@@ -29,6 +28,7 @@
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/CUniformsForward.h"
+#include "Game/Rendering/Support/SceneCapture.h"
 #include "Game/UI/CUIContext.h"
 #include "Game/UI/MouseSource.h"
 #include "Game/UI/UIHelpers.h"
@@ -278,8 +278,9 @@ TEST_F(ExtraGamesTest, APadPluggedInDuringPongMovesItsPaddleAndLeavesOtherStacks
             padId = id;
     ASSERT_NE(padId, -1);
     ASSERT_FALSE(input->GetDevice(padId)->GetContextStack().empty()) << "the late pad got the context";
-    const X::Entity paddle = padId == 1 ? pong.leftPaddle : (padId == 0 || padId == 2) ? pong.rightPaddle
-                                                                                       : X::NullEntity;
+    const X::Entity paddle = padId == 1                   ? pong.leftPaddle
+                             : (padId == 0 || padId == 2) ? pong.rightPaddle
+                                                          : X::NullEntity;
     ASSERT_FALSE(paddle.IsNull()) << "pad id " << padId;
     const float before = Y(pong.world, paddle);
     pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTY, -32768); // stick up
@@ -512,8 +513,8 @@ TEST_F(ExtraGamesTest, TicTacToeXWinsARowAndTheNextAcceptClearsTheBoard)
     EXPECT_EQ(context.focused, game.cells[0]) << "navigation stops at the borders";
 
     // X top-left, O below, X top-middle, O centre, X top-right.
-    const SDL_Scancode moves[] = {SDL_SCANCODE_RETURN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN, SDL_SCANCODE_UP,
-                                  SDL_SCANCODE_RIGHT,  SDL_SCANCODE_RETURN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN,
+    const SDL_Scancode moves[] = {SDL_SCANCODE_RETURN, SDL_SCANCODE_DOWN,   SDL_SCANCODE_RETURN, SDL_SCANCODE_UP,
+                                  SDL_SCANCODE_RIGHT,  SDL_SCANCODE_RETURN, SDL_SCANCODE_DOWN,   SDL_SCANCODE_RETURN,
                                   SDL_SCANCODE_UP,     SDL_SCANCODE_RIGHT,  SDL_SCANCODE_RETURN};
     for (SDL_Scancode key : moves)
         Press(key);

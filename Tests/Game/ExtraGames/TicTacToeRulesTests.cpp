@@ -30,7 +30,10 @@ TEST(TicTacToeAccept, MoveSequences)
         {"the anti-diagonal", {6, 0, 4, 1, 2, 3}, {}, X, AcceptResult::Cleared},
         {"a win on the ninth mark", {0, 3, 5, 4, 7, 6, 2, 8, 1}, {X, X, X, O, O, X, O, X, O}, O, AcceptResult::Placed},
         {"the tenth accept after a win on the ninth", {0, 3, 5, 4, 7, 6, 2, 8, 1, 1}, {}, X, AcceptResult::Cleared},
-        {"a full board without a line resets", {0, 1, 2, 4, 3, 5, 7, 6, 8}, {X, O, X, X, O, O, O, X, X}, O,
+        {"a full board without a line resets",
+         {0, 1, 2, 4, 3, 5, 7, 6, 8},
+         {X, O, X, X, O, O, O, X, X},
+         O,
          AcceptResult::Placed},
         {"play goes on after the reset", {0, 3, 1, 4, 2, 8, 5}, {0, 0, 0, 0, 0, X, 0, 0, 0}, O, AcceptResult::Placed},
     };
