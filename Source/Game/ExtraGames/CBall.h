@@ -1,9 +1,12 @@
 #pragma once
-// Pong ball. Declared here under its final name so that its component id in
-// Engine/Source/ECS/ComponentTypes.h is fixed from the start; the extra games code
-// fills in its fields and behaviour. The store takes its size, move and destroy
-// hooks from the type itself, so it must stay movable and destructible.
+// The Pong ball's motion: its direction and its speed in units per second.
+// The direction is a unit vector after the first paddle hit; the first serve
+// keeps its raw random direction, so its speed varies. Plain data: the store
+// copies it freely.
 
 struct CBall
 {
+    float directionX = 0.0f;
+    float directionY = 0.0f;
+    float speed = 0.0f;
 };

@@ -25,3 +25,19 @@ glm::ivec2 SDLMouseSource::WindowSize()
     const hv::WindowSize size = engine->window->GetSize();
     return {static_cast<int>(size.width), static_cast<int>(size.height)};
 }
+
+namespace
+{
+MouseSource* installedMouse = nullptr;
+} // namespace
+
+MouseSource& DefaultMouseSource()
+{
+    static SDLMouseSource sdl;
+    return installedMouse != nullptr ? *installedMouse : sdl;
+}
+
+void SetDefaultMouseSource(MouseSource* source)
+{
+    installedMouse = source;
+}

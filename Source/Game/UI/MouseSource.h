@@ -27,3 +27,9 @@ class SDLMouseSource : public MouseSource
     // The engine's window.
     glm::ivec2 WindowSize() override;
 };
+
+// The process-wide mouse for code that reads it directly (the mine field):
+// SDL's unless a test installs its own. Installing nullptr puts SDL's back;
+// the caller keeps ownership of what it installs and removes it before it dies.
+MouseSource& DefaultMouseSource();
+void SetDefaultMouseSource(MouseSource* source);

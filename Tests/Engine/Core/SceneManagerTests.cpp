@@ -150,6 +150,20 @@ TEST_F(SceneManagerTest, PushingAnUnregisteredSceneIsRefusedByName)
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"No Scene"}));
 }
 
+// Scenes above a library's reach are named by their registered display name;
+// a row registered again under another name gives the old name up.
+TEST_F(SceneManagerTest, FindsAClassByItsDisplayName)
+{
+    EXPECT_EQ(manager->FindSceneByName("B"), SceneId::Of<SceneB>());
+    EXPECT_EQ(manager->FindSceneByName("No Scene"), SceneId::Of<NoScene>());
+    EXPECT_EQ(manager->FindSceneByName("Missing").type, nullptr);
+    EXPECT_EQ(manager->FindSceneByName("").type, nullptr);
+
+    manager->RegisterScene(SceneId::Of<SceneB>(), {"B renamed", &SceneB::Create});
+    EXPECT_EQ(manager->FindSceneByName("B").type, nullptr);
+    EXPECT_EQ(manager->FindSceneByName("B renamed"), SceneId::Of<SceneB>());
+}
+
 TEST_F(SceneManagerTest, PoppingAnEmptyStackDoesNothing)
 {
     SceneManager::PopScene(manager.get());

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -339,6 +340,29 @@ TEST(CTransformRecord, MissingOrMistypedKeysKeepTheirValues)
     EXPECT_EQ(transform.GetScale(), glm::vec2(3.0f, 8.0f));
     EXPECT_EQ(transform.GetLayer(), 0.1f);
     EXPECT_EQ(transform.GetRotation(), 0.2f);
+}
+
+// Placement files are edited by hand: a value that is not a finite number
+// would make the sprite vanish, so both readers keep the current one.
+TEST(CTransformRecord, NonFiniteValuesKeepTheirValuesInBothVersions)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (size_t version = 0; version < 2; ++version)
+    {
+        SCOPED_TRACE(version);
+        X::Space space;
+        const X::Entity entity = space.CreateEntity();
+        space.AddComponent<CTransform>(entity, glm::vec2(1.0f, 2.0f), glm::vec2(3.0f, 4.0f), 0.1f, 0.2f);
+        TransformRecord record(
+            {{"x", nan}, {"y", 7.0f}, {"width", inf}, {"height", -inf}, {"layer", nan}, {"rotation", inf}});
+        CTransform::GetComponentInfo().readers[version](space, entity, record.reader);
+        const CTransform& transform = space.GetComponent<CTransform>(entity);
+        EXPECT_EQ(transform.GetPosition(), glm::vec2(1.0f, 7.0f));
+        EXPECT_EQ(transform.GetScale(), glm::vec2(3.0f, 4.0f));
+        EXPECT_EQ(transform.GetLayer(), 0.1f);
+        EXPECT_EQ(transform.GetRotation(), 0.2f);
+    }
 }
 
 TEST(CTransformRecord, WriterOutputReadsBack)

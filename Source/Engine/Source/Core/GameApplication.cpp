@@ -6,6 +6,7 @@
 #include "Engine/Source/Core/Engine.h"
 #include "Engine/Source/Renderer/Window.h"
 #include "Engine/Source/Serialization/NBTReader.h"
+#include "Game/ExtraGames/RegisterExtraGameScenes.h"
 #include "Game/Levels/LevelData.h"
 #include "Game/Levels/LevelRegistry.h"
 #include "Game/Levels/TileTypes.h"
@@ -83,6 +84,7 @@ void Game::Startup(Game& game)
     engine.levelData = std::make_shared<LevelEditor::Data>(*engine.levelRegistry);
     engine.levelData->ResetToDefault();
     engine.levelRegistry->BuildGameModeLists(GameModes::kCount);
+    RegisterExtraGameScenes(engine.sceneManager);
     engine.window->ToggleVisibility();
 }
 

@@ -127,7 +127,12 @@ void SceneManager::Update(float dt)
 
 void SceneManager::RegisterScene(SceneId scene, SceneInfo info)
 {
-    m_registry[std::type_index(*scene.type)] = info;
+    SceneInfo& row = m_registry[std::type_index(*scene.type)];
+    if (row.name != nullptr)
+        m_classesByName.erase(row.name);
+    row = info;
+    if (info.name != nullptr)
+        m_classesByName[info.name] = scene.type;
 }
 
 const SceneInfo* SceneManager::FindSceneInfo(SceneId scene) const
@@ -136,4 +141,10 @@ const SceneInfo* SceneManager::FindSceneInfo(SceneId scene) const
         return nullptr;
     auto found = m_registry.find(std::type_index(*scene.type));
     return found != m_registry.end() ? &found->second : nullptr;
+}
+
+SceneId SceneManager::FindSceneByName(std::string_view name) const
+{
+    auto found = m_classesByName.find(name);
+    return found != m_classesByName.end() ? SceneId{found->second} : SceneId{};
 }

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -47,6 +49,8 @@ class SceneManager
     // Adds or replaces the registry row of a scene class.
     void RegisterScene(SceneId scene, SceneInfo info);
     const SceneInfo* FindSceneInfo(SceneId scene) const;
+    // The class registered under a display name; no type when there is none.
+    SceneId FindSceneByName(std::string_view name) const;
 
     // Bottom first; the last element is the top.
     const std::vector<IScene*>& GetStack() const { return m_stack; }
@@ -63,5 +67,6 @@ class SceneManager
 
     std::vector<IScene*> m_stack;
     std::map<std::type_index, SceneInfo> m_registry;
+    std::map<std::string, const std::type_info*, std::less<>> m_classesByName;
     std::vector<uint64_t> m_queuedActions;
 };

@@ -79,10 +79,17 @@ void CTransform::WriteNBT(X::Space& space, X::Entity entity, ImNBT::Writer& writ
 
 namespace
 {
-// The pair read from two keys; a key that is absent keeps its current value.
+// Placement files are user-editable: a key that is absent, or holds NaN or an
+// infinity (which would make the entity vanish), keeps the current value.
+float ReadFinite(ImNBT::Reader& reader, const char* key, float current)
+{
+    const std::optional<float> value = reader.ReadFloat(key);
+    return value && std::isfinite(*value) ? *value : current;
+}
+
 glm::vec2 ReadPair(ImNBT::Reader& reader, const char* first, const char* second, glm::vec2 current)
 {
-    return {reader.ReadFloat(first).value_or(current.x), reader.ReadFloat(second).value_or(current.y)};
+    return {ReadFinite(reader, first, current.x), ReadFinite(reader, second, current.y)};
 }
 } // namespace
 
@@ -92,8 +99,8 @@ void CTransform::ReadNBT(X::Space& space, X::Entity entity, ImNBT::Reader& reade
     handle.SetWorldPosition(ReadPair(reader, "x", "y", handle.GetWorldPosition()));
     handle.SetWorldScale(ReadPair(reader, "width", "height", handle.GetWorldScale()));
     CTransform& transform = space.GetComponent<CTransform>(entity);
-    transform.m_layer = reader.ReadFloat("layer").value_or(transform.m_layer);
-    transform.m_rotation = reader.ReadFloat("rotation").value_or(transform.m_rotation);
+    transform.m_layer = ReadFinite(reader, "layer", transform.m_layer);
+    transform.m_rotation = ReadFinite(reader, "rotation", transform.m_rotation);
     transform.m_dirty = true;
 }
 
@@ -102,7 +109,7 @@ void CTransform::ReadNBTLocal(X::Space& space, X::Entity entity, ImNBT::Reader& 
     CTransform& transform = space.GetComponent<CTransform>(entity);
     transform.m_position = ReadPair(reader, "x", "y", transform.m_position);
     transform.m_scale = ReadPair(reader, "width", "height", transform.m_scale);
-    transform.m_layer = reader.ReadFloat("layer").value_or(transform.m_layer);
-    transform.m_rotation = reader.ReadFloat("rotation").value_or(transform.m_rotation);
+    transform.m_layer = ReadFinite(reader, "layer", transform.m_layer);
+    transform.m_rotation = ReadFinite(reader, "rotation", transform.m_rotation);
     transform.m_dirty = true;
 }
