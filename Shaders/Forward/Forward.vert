@@ -2,7 +2,9 @@
 // A sprite: the shared quad (hv::Vertex) offset and scaled by the sprite
 // vectors (a negative scale mirrors it), placed by the entity's model matrix
 // and its space's camera, then the screen projection. The texture coordinate
-// picks the sprite-sheet cell.
+// picks the sprite-sheet cell. The offset's z and w are a second shift that
+// neither the animation (which writes x and y) nor the flips (which negate x
+// and y) touch: a player turned upside down keeps its sprite in place with it.
 #include "GlobalSet.glsl"
 
 layout(location = 0) in vec3 a_position;
@@ -37,7 +39,7 @@ layout(location = 0) out vec2 v_uv;
 
 void main()
 {
-    const vec2 corner = a_position.xy * u_quad.scale.xy + u_quad.offset.xy;
+    const vec2 corner = a_position.xy * u_quad.scale.xy + u_quad.offset.xy + u_quad.offset.zw;
     v_uv = a_uv * u_texture.uvScale + u_texture.uvOffset;
     gl_Position = u_global.projection * u_camera.viewProjection * u_sprite.model * vec4(corner, a_position.z, 1.0);
 }

@@ -18,9 +18,25 @@ Rgba Canvas::Get(int x, int y) const
     return m_pixels[static_cast<std::size_t>(y) * m_width + x];
 }
 
+void Canvas::SetClip(int x, int y, int w, int h)
+{
+    m_clipX0 = x;
+    m_clipY0 = y;
+    m_clipX1 = x + w;
+    m_clipY1 = y + h;
+}
+
+void Canvas::ClearClip()
+{
+    m_clipX0 = m_clipY0 = 0;
+    m_clipX1 = m_clipY1 = 1 << 30;
+}
+
 void Canvas::Set(int x, int y, Rgba colour)
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
+    if (x < m_clipX0 || y < m_clipY0 || x >= m_clipX1 || y >= m_clipY1)
         return;
     m_pixels[static_cast<std::size_t>(y) * m_width + x] = colour;
 }

@@ -23,6 +23,10 @@ class Canvas
     int Height() const { return m_height; }
     Rgba Get(int x, int y) const;
     void Set(int x, int y, Rgba colour);
+    // Writes outside this rectangle are dropped too, until ClearClip (a sheet's
+    // cell keeps a turned part from reaching into its neighbours).
+    void SetClip(int x, int y, int w, int h);
+    void ClearClip();
     const std::vector<Rgba>& Pixels() const { return m_pixels; }
 
     void FillRect(int x, int y, int w, int h, Rgba colour);
@@ -62,5 +66,6 @@ class Canvas
     int m_width = 0;
     int m_height = 0;
     std::vector<Rgba> m_pixels;
+    int m_clipX0 = 0, m_clipY0 = 0, m_clipX1 = 1 << 30, m_clipY1 = 1 << 30;
 };
 } // namespace Content

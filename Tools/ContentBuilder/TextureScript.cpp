@@ -1,7 +1,9 @@
 #include "TextureScript.h"
 
+#include "PoseTable.h"
 #include "ScriptText.h"
 
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
@@ -17,6 +19,22 @@ struct TextureScript::State
     int originX = 0;
     int originY = 0;
     std::map<char, Rgba> legend;
+    // While a posed part runs: where its coordinates land (x' = a x + b y + tx,
+    // y' = c x + d y + ty, after the origin), and whether its pixels erase.
+    bool posed = false;
+    float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
+    bool erase = false;
+
+    std::pair<float, float> Place(float x, float y) const
+    {
+        return {a * x + b * y + tx, c * x + d * y + ty};
+    }
+    // The pixel whose centre lies nearest to where pixel (x, y) lands.
+    std::pair<int, int> PlacePixel(int x, int y) const
+    {
+        const auto [px, py] = Place(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+        return {static_cast<int>(std::floor(px)), static_cast<int>(std::floor(py))};
+    }
 };
 
 namespace
@@ -52,6 +70,8 @@ struct TextureScript::Operation
     float RealY(std::size_t k) const { return static_cast<float>(state.originY) + ParseFloat(words.at(k)); }
     float Real(std::size_t k) const { return ParseFloat(words.at(k)); }
     Rgba Colour(std::size_t k) const { return script.ParseColour(words.at(k), state); }
+    // A corner coordinate pair of a posed part, where it lands on the picture.
+    std::pair<float, float> Point(std::size_t kx, std::size_t ky) const { return state.Place(RealX(kx), RealY(ky)); }
     const Font& FontNamed(std::size_t k) const { return script.GetFont(words.at(k)); }
 
     void ExpectCount(std::size_t count, const char* usage) const
@@ -221,6 +241,68 @@ const std::unordered_map<std::string_view, Draw>& DrawingOperations()
     };
     return operations;
 }
+
+// The lines a posed part may use: shapes that still mean the same once turned
+// (polygons turn exactly, a circle keeps its radius, a line its end pixels).
+const std::unordered_map<std::string_view, Draw>& PosedOperations()
+{
+    using Op = TextureScript::Operation;
+    static const std::unordered_map<std::string_view, Draw> operations = {
+        {"origin", DrawingOperations().at("origin")},
+        {"key", DrawingOperations().at("key")},
+        {"rect",
+         [](Op& op)
+         {
+             op.ExpectCount(6, "rect <x> <y> <w> <h> <colour>");
+             const float x = op.RealX(1), y = op.RealY(2), w = op.Real(3), h = op.Real(4);
+             std::vector<float> points;
+             for (const auto& [cx, cy] : {std::pair{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}})
+             {
+                 const auto [px, py] = op.state.Place(cx, cy);
+                 points.push_back(px);
+                 points.push_back(py);
+             }
+             op.canvas().FillPolygon(points, op.Colour(5));
+         }},
+        {"poly",
+         [](Op& op)
+         {
+             Expect(op.words.size() >= 8 && op.words.size() % 2 == 0,
+                    "expected \"poly <colour> <x> <y> ...\" (3+ points)");
+             std::vector<float> points;
+             for (std::size_t k = 2; k < op.words.size(); k += 2)
+             {
+                 const auto [px, py] = op.Point(k, k + 1);
+                 points.push_back(px);
+                 points.push_back(py);
+             }
+             op.canvas().FillPolygon(points, op.Colour(1));
+         }},
+        {"circle",
+         [](Op& op)
+         {
+             op.ExpectCount(5, "circle <cx> <cy> <radius> <colour>");
+             const auto [cx, cy] = op.Point(1, 2);
+             op.canvas().FillCircle(cx, cy, op.Real(3), op.Colour(4));
+         }},
+        {"ring",
+         [](Op& op)
+         {
+             op.ExpectCount(6, "ring <cx> <cy> <radius> <thickness> <colour>");
+             const auto [cx, cy] = op.Point(1, 2);
+             op.canvas().Ring(cx, cy, op.Real(3), op.Real(4), op.Colour(5));
+         }},
+        {"line",
+         [](Op& op)
+         {
+             op.ExpectCount(6, "line <x0> <y0> <x1> <y1> <colour>");
+             const auto [x0, y0] = op.state.PlacePixel(op.X(1), op.Y(2));
+             const auto [x1, y1] = op.state.PlacePixel(op.X(3), op.Y(4));
+             op.canvas().Line(x0, y0, x1, y1, op.Colour(5));
+         }},
+    };
+    return operations;
+}
 } // namespace
 
 TextureScript::TextureScript(const Palette& palette, std::map<std::string, std::filesystem::path> fonts)
@@ -266,6 +348,10 @@ const Font& TextureScript::GetFont(const std::string& name)
 
 Rgba TextureScript::ParseColour(const std::string& word, const State& state) const
 {
+    // An erasing part only cuts its shape out of what lies beneath; its colours
+    // are checked where the same part draws (its index picture).
+    if (state.erase)
+        return Rgba{};
     std::string name = word;
     int alpha = -1;
     if (const std::size_t at = word.find('@'); at != std::string::npos)
@@ -357,7 +443,7 @@ void TextureScript::RunFile(const std::filesystem::path& source, State& state, i
                         const auto key = state.legend.find(text[column]);
                         if (key == state.legend.end())
                             throw LocatedError(where() + "character '" + std::string(1, text[column]) + "' has no key");
-                        const int px = x + static_cast<int>(column), py = y + row;
+                        const auto [px, py] = state.PlacePixel(x + static_cast<int>(column), y + row);
                         // A pixel map is drawn pixel by pixel: one that runs off the picture is a mistake.
                         if (px < 0 || py < 0 || px >= op.canvas().Width() || py >= op.canvas().Height())
                             throw LocatedError(where() + "the map runs outside the picture at (" + std::to_string(px) +
@@ -365,6 +451,27 @@ void TextureScript::RunFile(const std::filesystem::path& source, State& state, i
                         op.canvas().Set(px, py, key->second);
                     }
                 }
+            }
+            else if (name == "pose")
+            {
+                op.ExpectCount(5, 6, "pose <part> <x> <y> <degrees> [mirror]");
+                const PartPlacement placement{words[1], op.RealX(2), op.RealY(3), op.Real(4), op.Option(5, "mirror")};
+                PosePart(source.parent_path() / words[1], placement, state, depth + 1, false);
+            }
+            else if (name == "rig")
+            {
+                op.ExpectCount(3, "rig <pose table> indexed|colored|damaged-indexed|damaged-colored|sword");
+                Expect(!state.posed, "a posed part cannot run a rig");
+                RunRig(source.parent_path() / words[1], ParseRendering(words[2]), source.parent_path(), state,
+                       depth + 1);
+            }
+            else if (state.posed)
+            {
+                const auto draw = PosedOperations().find(name);
+                Expect(draw != PosedOperations().end(), "\"" + name +
+                                                            "\" cannot be drawn turned (a posed part draws with "
+                                                            "origin, key, map, rect, poly, circle, ring and line)");
+                draw->second(op);
             }
             else if (const auto draw = DrawingOperations().find(name); draw != DrawingOperations().end())
                 draw->second(op);
@@ -383,6 +490,130 @@ void TextureScript::RunFile(const std::filesystem::path& source, State& state, i
         {
             throw LocatedError(where() + error.what());
         }
+    }
+}
+} // namespace Content
+
+namespace Content
+{
+namespace
+{
+bool Exists(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+} // namespace
+
+TextureScript::Rendering TextureScript::ParseRendering(const std::string& word)
+{
+    static const std::map<std::string, Rendering, std::less<>> renderings = {
+        {"indexed", Rendering::Indexed},
+        {"colored", Rendering::Colored},
+        {"damaged-indexed", Rendering::DamagedIndexed},
+        {"damaged-colored", Rendering::DamagedColored},
+        {"sword", Rendering::HeldSword},
+    };
+    const auto found = renderings.find(word);
+    Expect(found != renderings.end(), "\"" + word +
+                                          "\" is not a rendering (indexed, colored, damaged-indexed, "
+                                          "damaged-colored or sword)");
+    return found->second;
+}
+
+void TextureScript::PosePart(const std::filesystem::path& part, const PartPlacement& placement, State& state,
+                             int depth, bool erase)
+{
+    // Only the placement fields are saved: the picture itself goes on being drawn.
+    State saved;
+    saved.originX = state.originX;
+    saved.originY = state.originY;
+    saved.legend = state.legend;
+    saved.posed = state.posed;
+    saved.a = state.a;
+    saved.b = state.b;
+    saved.c = state.c;
+    saved.d = state.d;
+    saved.tx = state.tx;
+    saved.ty = state.ty;
+    saved.erase = state.erase;
+    // Mirror about the part's own origin, turn, then move to the placement,
+    // all inside whatever placement already holds.
+    const float radians = placement.degrees * 3.14159265358979f / 180.0f;
+    const float cosine = std::cos(radians), sine = std::sin(radians);
+    const float flip = placement.mirror ? -1.0f : 1.0f;
+    const float la = cosine * flip, lb = -sine, lc = sine * flip, ld = cosine;
+    const auto [px, py] = state.Place(placement.x, placement.y);
+    state.a = saved.a * la + saved.b * lc;
+    state.b = saved.a * lb + saved.b * ld;
+    state.c = saved.c * la + saved.d * lc;
+    state.d = saved.c * lb + saved.d * ld;
+    state.tx = px;
+    state.ty = py;
+    state.originX = 0;
+    state.originY = 0;
+    state.posed = true;
+    state.erase = saved.erase || erase;
+    RunFile(part, state, depth);
+    // The part's own origin, legend and placement end with it; what it drew stays.
+    state.originX = saved.originX;
+    state.originY = saved.originY;
+    state.legend = saved.legend;
+    state.posed = saved.posed;
+    state.a = saved.a;
+    state.b = saved.b;
+    state.c = saved.c;
+    state.d = saved.d;
+    state.tx = saved.tx;
+    state.ty = saved.ty;
+    state.erase = saved.erase;
+}
+
+void TextureScript::RunRig(const std::filesystem::path& tablePath, Rendering rendering,
+                           const std::filesystem::path& partFolder, State& state, int depth)
+{
+    const PoseTable table = ReadPoseTable(tablePath);
+    state.result.inputs.push_back(tablePath);
+    const bool sword = rendering == Rendering::HeldSword;
+    const bool colored = rendering == Rendering::Colored || rendering == Rendering::DamagedColored;
+    const bool damaged = rendering == Rendering::DamagedIndexed || rendering == Rendering::DamagedColored;
+    for (const PoseRow& row : table.rows)
+    {
+        const float cellX = static_cast<float>((row.cell % table.columns) * table.cellWidth);
+        const float cellY = static_cast<float>((row.cell / table.columns) * table.cellHeight);
+        Expect(cellX + table.cellWidth <= state.result.canvas.Width() &&
+                   cellY + table.cellHeight <= state.result.canvas.Height(),
+               tablePath.string() + ": cell " + std::to_string(row.cell) + " lies outside the picture");
+        state.result.canvas.SetClip(static_cast<int>(cellX), static_cast<int>(cellY), table.cellWidth,
+                                    table.cellHeight);
+        for (PartPlacement placement : row.placements)
+        {
+            // The held sword (and its swing) is its own picture, the overlay the
+            // game hides when the sword is thrown, so the robots leave it out.
+            if ((placement.part.rfind(kHeldSwordPart, 0) == 0) != sword)
+                continue;
+            placement.x += cellX;
+            placement.y += cellY;
+            const std::filesystem::path base = partFolder / placement.part;
+            const auto layer = [&](const std::string& suffix, bool erase, bool optional)
+            {
+                const std::filesystem::path file = base.string() + suffix;
+                if (optional && !Exists(file))
+                    return;
+                PosePart(file, placement, state, depth, erase);
+            };
+            // A coloured rendering cuts each part's shape out of the colours of
+            // the parts behind it before laying down its own, so that it hides
+            // them exactly as it does in the index picture.
+            layer(".part", colored, false);
+            if (colored)
+                layer(".colour.part", false, true);
+            if (damaged)
+                layer(".damage.part", colored, true);
+            if (damaged && colored)
+                layer(".damage-colour.part", false, true);
+        }
+        state.result.canvas.ClearClip();
     }
 }
 } // namespace Content

@@ -11,6 +11,7 @@
 
 #include "Canvas.h"
 #include "Palette.h"
+#include "PoseTable.h"
 #include "TextRaster.h"
 
 #include <filesystem>
@@ -43,7 +44,25 @@ class TextureScript
     struct State;
     struct Operation; // one drawing line being run
 
+    // The renderings of a rigged robot (the "rig" line): its index picture,
+    // its fixed colours, both with the damage layer, and the held sword alone.
+    enum class Rendering
+    {
+        Indexed,
+        Colored,
+        DamagedIndexed,
+        DamagedColored,
+        HeldSword,
+    };
+    // Parts whose names begin so are the sword in the robot's hand (and its swing).
+    static constexpr const char* kHeldSwordPart = "Sword";
+
   private:
+    static Rendering ParseRendering(const std::string& word);
+    void PosePart(const std::filesystem::path& part, const PartPlacement& placement, State& state, int depth,
+                  bool erase);
+    void RunRig(const std::filesystem::path& table, Rendering rendering, const std::filesystem::path& partFolder,
+                State& state, int depth);
     void RunFile(const std::filesystem::path& source, State& state, int depth);
     Rgba ParseColour(const std::string& word, const State& state) const;
     const Font& GetFont(const std::string& name);

@@ -7,7 +7,7 @@
 #include "Engine/Source/Renderer/SharedMeshes.h"
 #include "Game/Levels/SolidTile.h"
 #include "Game/Levels/Tilemap.h"
-#include "Game/Match/SetTextureFromAsset.h"
+#include "Game/Rendering/SetTextureFromAsset.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CUniformsForward.h"
 

@@ -13,6 +13,7 @@
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/CUniformsForward.h"
+#include "Game/Rendering/SetTextureFromAsset.h"
 #include "Game/UI/CUICollider.h"
 #include "Game/UI/UIFonts.h"
 
@@ -39,30 +40,8 @@ std::weak_ptr<AssetRegistry::Package> GetPackage(std::string_view path)
     return *package;
 }
 
-int32_t MissingTextureIndex()
-{
-    if (auto missing = AssetRegistry::GetAsset<TextureAsset>(TextureAsset::kMissingTextureName).lock())
-        return missing->GetSlot();
-    return 0;
-}
-
 namespace
 {
-// `why` is empty, or says why the texture could not be looked up.
-void ShowTexture(CUniformsForward& uniforms, const std::shared_ptr<TextureAsset>& texture, std::string name,
-                 std::string_view why = {})
-{
-    if (texture)
-        uniforms.textureIndex = texture->GetSlot();
-    else
-    {
-        std::cout << "Warning: UI texture \"" << name << "\" was not found" << why << "; showing \""
-                  << TextureAsset::kMissingTextureName << "\" instead" << std::endl;
-        uniforms.textureIndex = MissingTextureIndex();
-    }
-    uniforms.textureName = std::move(name);
-}
-
 glm::vec2 ToScreenSize(glm::vec2 scale, bool normalised)
 {
     return normalised ? NormalisedToScreen(scale) : scale;
@@ -107,7 +86,7 @@ void CreateSprite(X::Space& space, X::Entity entity, const std::string& name,
 void CreateSpriteFromPath(X::Space& space, X::Entity entity, const std::string& name, const std::string& path,
                           glm::vec2 scale, glm::vec2 position, bool normalised)
 {
-    ShowTexture(AddSpriteParts(space, entity, scale, position, normalised),
+    ShowTextureOrMissing(AddSpriteParts(space, entity, scale, position, normalised),
                 AssetRegistry::GetAsset<TextureAsset>(path).lock(), path);
     space.AddComponent<CName>(entity, name);
 }
@@ -118,10 +97,10 @@ void SetSpriteTexture(CUniformsForward& uniforms, const std::weak_ptr<AssetRegis
     const std::shared_ptr<AssetRegistry::Package> locked = package.lock();
     if (!locked)
     {
-        ShowTexture(uniforms, nullptr, textureName, " (its package is missing)");
+        ShowTextureOrMissing(uniforms, nullptr, textureName, " (its package is missing)");
         return;
     }
-    ShowTexture(uniforms, locked->GetAsset<TextureAsset>(textureName).lock(), locked->GetName() + ":" + textureName);
+    ShowTextureOrMissing(uniforms, locked->GetAsset<TextureAsset>(textureName).lock(), locked->GetName() + ":" + textureName);
 }
 
 void AddNode(X::Space& space, X::Entity entity, X::Entity parent)

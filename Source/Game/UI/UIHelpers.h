@@ -9,6 +9,8 @@
 
 #include "Engine/Source/ECS/Entity.h"
 
+#include "Game/Rendering/SetTextureFromAsset.h"
+
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -70,7 +72,7 @@ void CreateSpriteFromPath(X::Space& space, X::Entity entity, const std::string& 
 void SetSpriteTexture(CUniformsForward& uniforms, const std::weak_ptr<AssetRegistry::Package>& package,
                       const std::string& textureName);
 // The texture slot of "Debug:Textures:Missing", or 0 when even that is gone.
-int32_t MissingTextureIndex();
+using ::MissingTextureIndex;
 
 // Gives the entity its hierarchy node: a child of the parent, or a root when
 // the parent is the null entity.

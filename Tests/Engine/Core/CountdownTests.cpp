@@ -153,6 +153,61 @@ TEST(CountdownTest, CancelOutsideARunRemovesAtOnce)
     EXPECT_FALSE(ran);
 }
 
+TEST(CountdownTest, FinishRunsTheActionNowAndRemovesTheEntry)
+{
+    CountdownQueue queue;
+    std::vector<std::string> fired;
+    uint64_t finishedId = 0;
+    finishedId = queue.Append(std::make_unique<TimeCountDown>(5.0f),
+                              [&]
+                              {
+                                  fired.push_back("finished");
+                                  // The entry is already gone for its own action.
+                                  EXPECT_EQ(queue.Find(finishedId), nullptr);
+                                  EXPECT_FALSE(queue.Finish(finishedId));
+                                  queue.Append(std::make_unique<FrameCountDown>(0), [&] { fired.push_back("appended"); });
+                              });
+    queue.Append(std::make_unique<TimeCountDown>(5.0f), [&] { fired.push_back("other"); });
+
+    EXPECT_TRUE(queue.Finish(finishedId));
+    EXPECT_EQ(fired, (std::vector<std::string>{"finished"}));
+    EXPECT_EQ(queue.entries.size(), 2u); // unlinked at once outside a run
+    EXPECT_FALSE(queue.Finish(finishedId));
+    EXPECT_FALSE(queue.Finish(0));
+    EXPECT_FALSE(queue.Cancel(finishedId));
+
+    queue.Update(10.0f);
+    EXPECT_EQ(fired, (std::vector<std::string>{"finished", "other", "appended"}));
+    EXPECT_TRUE(queue.entries.empty());
+}
+
+TEST(CountdownTest, FinishDuringARunFiresOnceAndOnlyClearsTheEntry)
+{
+    CountdownQueue queue;
+    std::vector<std::string> fired;
+    uint64_t laterId = 0;
+    queue.Append(std::make_unique<FrameCountDown>(0),
+                 [&]
+                 {
+                     fired.push_back("finisher");
+                     EXPECT_TRUE(queue.Finish(laterId));
+                     EXPECT_EQ(queue.entries.size(), 2u); // still linked while the run walks the list
+                 });
+    laterId = queue.Append(std::make_unique<FrameCountDown>(0), [&] { fired.push_back("later"); });
+
+    queue.Update(0.0f);
+    EXPECT_EQ(fired, (std::vector<std::string>{"finisher", "later"}));
+    EXPECT_TRUE(queue.entries.empty());
+
+    // Finishing an entry whose action empties the queue leaves nothing behind.
+    const uint64_t clearingId = queue.Append(std::make_unique<TimeCountDown>(1.0f), [&] { queue.Clear(); });
+    queue.Append(std::make_unique<TimeCountDown>(1.0f), [&] { fired.push_back("cleared"); });
+    EXPECT_TRUE(queue.Finish(clearingId));
+    EXPECT_TRUE(queue.entries.empty());
+    queue.Update(2.0f);
+    EXPECT_EQ(fired.back(), "later");
+}
+
 TEST(CountdownTest, EmptyingAQueueRunsNoAction)
 {
     CountdownQueue queue;

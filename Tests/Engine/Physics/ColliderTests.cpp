@@ -40,7 +40,11 @@ TEST_P(BoxSizeTest, SizeIsKeptRelativeToTheWorldScale)
 INSTANTIATE_TEST_SUITE_P(Cases, BoxSizeTest,
                          testing::Values(BoxSizeCase{{16.0f, 16.0f}, {-1.0f, -1.0f}, {16.0f, 16.0f}},
                                          BoxSizeCase{{16.0f, 16.0f}, {8.0f, -1.0f}, {8.0f, 16.0f}},
-                                         BoxSizeCase{{4.0f, 2.0f}, {10.0f, 3.0f}, {10.0f, 3.0f}}));
+                                         BoxSizeCase{{4.0f, 2.0f}, {10.0f, 3.0f}, {10.0f, 3.0f}},
+                                         // A mirroring scale keeps the box's size positive.
+                                         BoxSizeCase{{16.0f, -16.0f}, {-1.0f, -1.0f}, {16.0f, 16.0f}},
+                                         BoxSizeCase{{65.0f, -65.0f}, {24.0f, 50.0f}, {24.0f, 50.0f}},
+                                         BoxSizeCase{{-4.0f, 2.0f}, {10.0f, -1.0f}, {10.0f, 2.0f}}));
 
 struct CircleCase
 {
@@ -56,11 +60,16 @@ class CircleRadiusTest : public testing::TestWithParam<CircleCase>
 TEST_P(CircleRadiusTest, RadiusIsFittedToOneScaleAxis)
 {
     const CircleCase& c = GetParam();
-    X::Space space;
-    const X::Entity entity = MakeEntity(space, {0.0f, 0.0f}, {10.0f, 20.0f});
-    const CircleCollider& circle =
-        space.AddComponent<CircleCollider>(entity, Handle(space, entity), 32, 4, c.radius, c.fitMode);
-    EXPECT_FLOAT_EQ(circle.GetWorldRadius(Handle(space, entity)), c.worldRadius);
+    // Mirrored on either axis, the circle measures the same axes by their size.
+    for (const glm::vec2 scale : {glm::vec2(10.0f, 20.0f), glm::vec2(10.0f, -20.0f), glm::vec2(-10.0f, 20.0f)})
+    {
+        X::Space space;
+        const X::Entity entity = MakeEntity(space, {0.0f, 0.0f}, scale);
+        const CircleCollider& circle =
+            space.AddComponent<CircleCollider>(entity, Handle(space, entity), 32, 4, c.radius, c.fitMode);
+        EXPECT_FLOAT_EQ(circle.GetWorldRadius(Handle(space, entity)), c.worldRadius)
+            << "scale " << scale.x << ", " << scale.y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CircleRadiusTest,

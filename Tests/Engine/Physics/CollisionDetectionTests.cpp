@@ -163,6 +163,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, WhoHearsTest,
                                           true}),
                          [](const testing::TestParamInfo<WhoHearsCase>& info) { return std::string(info.param.name); });
 
+// An entity mirrored upside down (a negative y scale, as a player whose gravity
+// is flipped) must behave exactly as its upright twin: same landing, same
+// grounding, same contact normal, same push out of an overlap.
+TEST_F(CollisionTest, AMirroredBoxCollidesGroundsAndResolvesAsItsUprightTwin)
+{
+    struct Outcome
+    {
+        bool grounded;
+        glm::vec2 position, normal, pushedA, pushedB;
+        int hits;
+    };
+    const auto run = [](float ySign)
+    {
+        X::Space space;
+        PhysicsWorld world{kStep, kCap};
+        Outcome outcome{};
+        MakeBox(space, {0.0f, 0.0f}, {16.0f, 16.0f}, 2, 2);
+        const X::Entity player = MakeEntity(space, {0.0f, 30.0f}, {65.0f, 65.0f * ySign});
+        AABBCollider& body = AddBox(space, player, 4, 6, {10.0f, 16.0f});
+        body.SetTrackContacts(true);
+        body.GetHitEvent().Subscribe(
+            [&](void*, const Physics::CollisionInfo& info)
+            {
+                outcome.normal = info.GetContact().GetNormal();
+                ++outcome.hits;
+            });
+        space.AddComponent<CPhysics>(player);
+        space.AddComponent<CGravity>(player);
+        for (int i = 0; i < 30 && !space.GetComponent<CPhysics>(player).IsGrounded(); ++i)
+            world.Step(space, kStep);
+        outcome.grounded = space.GetComponent<CPhysics>(player).IsGrounded();
+        outcome.position = PositionOf(space, player);
+
+        const X::Entity a = MakeEntity(space, {100.0f, 0.0f}, {10.0f, 10.0f * ySign});
+        AddBox(space, a, 8, 6);
+        const X::Entity b = MakeBox(space, {106.0f, 0.0f}, {10.0f, 10.0f}, 8, 6);
+        space.AddComponent<CPhysics>(a, glm::vec2(0.0f, 5.0f));
+        space.AddComponent<CPhysics>(b, glm::vec2(0.0f, -5.0f));
+        StepOnce(world, space);
+        outcome.pushedA = PositionOf(space, a);
+        outcome.pushedB = PositionOf(space, b);
+        return outcome;
+    };
+    const Outcome upright = run(1.0f);
+    const Outcome mirrored = run(-1.0f);
+    ASSERT_TRUE(upright.grounded);
+    EXPECT_NEAR(upright.position.y, 16.0f, 1e-3f);
+    EXPECT_TRUE(mirrored.grounded);
+    EXPECT_TRUE(Near(mirrored.position, upright.position));
+    EXPECT_TRUE(Near(mirrored.normal, upright.normal));
+    EXPECT_TRUE(Near(mirrored.normal, {0.0f, 1.0f}));
+    EXPECT_EQ(mirrored.hits, upright.hits);
+    EXPECT_TRUE(Near(upright.pushedA, {98.0f, upright.pushedA.y}));
+    EXPECT_TRUE(Near(mirrored.pushedA, upright.pushedA));
+    EXPECT_TRUE(Near(mirrored.pushedB, upright.pushedB));
+}
+
 TEST_F(CollisionTest, TwoBodiesOverlappingByFourAreEachMovedTwo)
 {
     // Layer 8 accepts itself; the bodies drift apart along y, which keeps x

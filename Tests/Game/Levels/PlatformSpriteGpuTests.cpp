@@ -8,7 +8,7 @@
 #include "Engine/Source/Renderer/SharedMeshes.h"
 #include "Game/Levels/LevelTestSupport.h"
 #include "Game/Levels/Tilemap.h"
-#include "Game/Match/SetTextureFromAsset.h"
+#include "Game/Rendering/SetTextureFromAsset.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CUniformsForward.h"
 #include "Game/Rendering/Support/SceneCapture.h"

@@ -98,6 +98,31 @@ TEST(ForwardUniformsTest, SpriteSheetUVSelectsTheShownCell)
     EXPECT_EQ(values.uvOffset, glm::vec2(0.5f, 0.5f));
 }
 
+// z and w are the sprite's second shift (a flipped player's): the animation
+// rewrites x and y every frame and the flips negate x and y, and neither may
+// reach it.
+TEST(ForwardUniformsTest, TheSecondShiftSurvivesTheAnimationAndBothFlips)
+{
+    CAnimation animation;
+    animation.columns = 1;
+    animation.rows = 1;
+    animation.spriteOffset = {0.25f, -0.5f};
+    for (const bool flipX : {false, true})
+    {
+        for (const bool flipY : {false, true})
+        {
+            ForwardUniformValues values;
+            values.spriteOffset = {9.0f, 9.0f, 0.0f, 14.0f / 65.0f};
+            values.flipX = flipX;
+            values.flipY = flipY;
+            SpriteSheetUV(values, animation);
+            const glm::vec4 written = Read<glm::vec4>(EncodeForwardUniforms(values).sprite, 0);
+            EXPECT_EQ(written, glm::vec4(flipX ? -0.25f : 0.25f, flipY ? 0.5f : -0.5f, 0.0f, 14.0f / 65.0f))
+                << flipX << flipY;
+        }
+    }
+}
+
 TEST(ForwardUniformsTest, SpriteSheetUVOnAGridWithoutColumnsKeepsTheCell)
 {
     CAnimation animation;

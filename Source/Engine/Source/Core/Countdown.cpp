@@ -19,6 +19,20 @@ bool FrameCountDown::Tick(float)
     return finished;
 }
 
+struct CountdownQueue::RunScope
+{
+    explicit RunScope(CountdownQueue& queue) : queue(queue) { ++queue.m_updateDepth; }
+    ~RunScope()
+    {
+        if (--queue.m_updateDepth == 0)
+            queue.entries.remove_if([](const CountdownEntry& entry) { return !entry.countdown; });
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+    CountdownQueue& queue;
+};
+
 uint64_t CountdownQueue::Append(std::unique_ptr<Countdown> countdown, std::function<void()> action)
 {
     if (entries.size() >= maxLength)
@@ -46,6 +60,23 @@ bool CountdownQueue::Cancel(uint64_t id)
         return true;
     }
     return false;
+}
+
+bool CountdownQueue::Finish(uint64_t id)
+{
+    CountdownEntry* entry = Find(id);
+    if (!entry)
+        return false;
+    // The entry is emptied before its action runs, so the action cannot find,
+    // cancel or finish it again; it counts as a run meanwhile, so nothing the
+    // action does to the queue unlinks a node under us.
+    std::function<void()> action = std::move(entry->action);
+    entry->action = nullptr;
+    entry->countdown.reset();
+    RunScope run{*this};
+    if (action)
+        action();
+    return true;
 }
 
 void CountdownQueue::Clear()
@@ -82,13 +113,7 @@ size_t CountdownQueue::Size() const
 
 void CountdownQueue::Update(float value)
 {
-    ++m_updateDepth;
-    struct DepthGuard
-    {
-        int& depth;
-        ~DepthGuard() { --depth; }
-    } guard{m_updateDepth};
-
+    RunScope run{*this};
     for (CountdownEntry& entry : entries)
     {
         if (!entry.countdown || !entry.countdown->Tick(value))
@@ -99,9 +124,6 @@ void CountdownQueue::Update(float value)
             action();
         entry.countdown.reset();
     }
-
-    if (m_updateDepth == 1)
-        entries.remove_if([](const CountdownEntry& entry) { return !entry.countdown; });
 }
 
 CountdownQueueMap& GetCountdownQueues()

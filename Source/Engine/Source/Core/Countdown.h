@@ -13,7 +13,8 @@
 // run a cancelled entry only loses its countdown and action, and the second pass
 // of the outermost run unlinks it, so no running action and no visited node is
 // ever destroyed under the walk. A firing action is moved out of its entry before
-// it runs for the same reason.
+// it runs for the same reason. Finishing an entry early (Finish) runs its action
+// under the same rules, as one more run of the queue.
 //
 // Ids start at 1 in every queue, so 0 always means "no entry".
 
@@ -75,6 +76,12 @@ class CountdownQueue
     // the id.
     bool Cancel(uint64_t id);
 
+    // Runs the entry's action now and removes the entry, as if its countdown had
+    // just run out; false when no live entry has the id. During a run the entry is
+    // only cleared, as Cancel does; the action may itself cancel, finish or
+    // append entries of this queue.
+    bool Finish(uint64_t id);
+
     // Removes every entry without running any action.
     void Clear();
 
@@ -92,6 +99,8 @@ class CountdownQueue
     size_t maxLength = std::list<CountdownEntry>().max_size();
 
   private:
+    // Counts a run for its lifetime; the outermost one unlinks the emptied entries.
+    struct RunScope;
     int m_updateDepth = 0;
 };
 

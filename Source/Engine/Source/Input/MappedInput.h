@@ -67,6 +67,10 @@ class MappedInput
 
     bool HasAction(std::string_view name) const;
     bool HasState(std::string_view name) const;
+    // The same for a name built once ahead (its upper-cased name is all that
+    // is compared), so a per-frame poll builds no string.
+    bool HasAction(const MappedName& name) const { return actions.contains(name); }
+    bool HasState(const MappedName& name) const { return states.contains(name); }
     // The latest value of a range; empty when it has none.
     std::optional<float> GetRange(std::string_view name) const;
     void Clear();

@@ -4,6 +4,7 @@
 #include "Engine/Source/Physics/CPhysics.h"
 
 #include <cmath>
+#include <glm/common.hpp>
 
 glm::vec2 RelativeBoxSize(glm::vec2 size, glm::vec2 worldScale)
 {
@@ -17,18 +18,18 @@ bool IsUsableSize(glm::vec2 worldSize)
 
 AABBCollider::AABBCollider(const TransformHandle& transform, uint64_t layer, uint64_t roles, glm::vec2 size,
                            glm::vec2 offset)
-    : Collider(layer, roles, offset), relativeSize(RelativeBoxSize(size, transform.GetWorldScale()))
+    : Collider(layer, roles, offset), relativeSize(RelativeBoxSize(size, glm::abs(transform.GetWorldScale())))
 {
 }
 
 void AABBCollider::SetSize(const TransformHandle& transform, glm::vec2 size)
 {
-    relativeSize = RelativeBoxSize(size, transform.GetWorldScale());
+    relativeSize = RelativeBoxSize(size, glm::abs(transform.GetWorldScale()));
 }
 
 glm::vec2 AABBCollider::GetWorldSize(const TransformHandle& transform) const
 {
-    return relativeSize * transform.GetWorldScale();
+    return relativeSize * glm::abs(transform.GetWorldScale());
 }
 
 glm::vec2 AABBCollider::GetCentre(const TransformHandle& transform) const

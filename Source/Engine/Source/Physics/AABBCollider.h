@@ -2,7 +2,10 @@
 // Axis-aligned box collider. Its size is stored relative to the entity's world
 // scale, so the box follows the entity's scale with no update; the entity's
 // rotation is ignored (the box and its offset stay axis-aligned). A size of -1
-// on an axis takes the transform's scale on that axis.
+// on an axis takes the transform's scale on that axis. Only the scale's size
+// counts, not its sign: an entity mirrored by a negative scale keeps a box of
+// positive size whose corners run in the usual order, so it collides, grounds
+// and resolves exactly as its upright twin.
 //
 // A world scale of 0 makes the relative size infinite; such a box has no usable
 // shape (HasUsableShape) and takes no part in any test.

@@ -60,7 +60,7 @@ Bounds Around(glm::vec2 centre, glm::vec2 half)
 
 Bounds ShapeBounds(const AABBCollider& box, const Placement& at)
 {
-    return Around(at.position + box.offset, box.relativeSize * at.scale * 0.5f);
+    return Around(at.position + box.offset, box.relativeSize * glm::abs(at.scale) * 0.5f);
 }
 
 // Any turn of the box and of its offset stays within these bounds.

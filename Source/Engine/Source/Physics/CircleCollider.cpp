@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
 
 namespace
 {
@@ -26,8 +27,9 @@ CollisionGeometry::CircleOutline PlacedOutline(glm::vec2 centre, float radius)
 }
 } // namespace
 
-float CircleCollider::FittedAxis(glm::vec2 scale, int32_t fitMode)
+float CircleCollider::FittedAxis(glm::vec2 signedScale, int32_t fitMode)
 {
+    const glm::vec2 scale = glm::abs(signedScale);
     if (fitMode == kFitSmallerAxis)
         return std::min(scale.x, scale.y);
     if (fitMode == kFitLargerAxis)

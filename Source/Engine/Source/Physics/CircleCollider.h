@@ -2,6 +2,7 @@
 // Circle collider. Its radius is stored relative to half of one world-scale
 // axis: the smaller one for fit mode 0, the larger for fit mode 1; any other
 // fit mode gives a circle of radius 0. A radius of -1 takes half the fitted axis.
+// The axes are measured by size, whatever the sign of a mirroring scale.
 
 #include "Engine/Source/Physics/Collider.h"
 #include "Engine/Source/Physics/CollisionGeometry.h"
@@ -23,8 +24,8 @@ struct CircleCollider : public Collider
                    int32_t fitMode = kFitSmallerAxis, glm::vec2 offset = glm::vec2(0.0f, 0.0f));
 
     // The world-scale axis the radius is measured against: the smaller or the
-    // larger, or 0 for any other fit mode.
-    static float FittedAxis(glm::vec2 scale, int32_t fitMode);
+    // larger by size, or 0 for any other fit mode.
+    static float FittedAxis(glm::vec2 signedScale, int32_t fitMode);
 
     void SetRadius(const TransformHandle& transform, float radius);
     float GetWorldRadius(const TransformHandle& transform) const;
