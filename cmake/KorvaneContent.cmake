@@ -1,12 +1,15 @@
 # The game's art and sounds, made at build time from the readable sources
 # under Art/ (Art/README.md): every "X/Y.tex" becomes "Assets/X/Y.png" and
-# every "X/Y.sfx" becomes "Assets/X/Y.wav", so a source's place names its
+# every "X/Y.sfx" (a sound) or "X/Y.music" (a loop of notes) becomes
+# "Assets/X/Y.wav", so a source's place names its
 # asset ("Art/UI/Textures/UIModal/Modal.tex" is "UI:Textures:UIModal:Modal"
 # once registered in AssetRegistry.ini). The generated files are ignored by
 # git; the tool writes each through a temporary file and a rename.
 #
-# Targets: KorvaneContent (built by default) and contact-sheet, which writes
-# ContactSheet.png in the build folder with every texture at 2x and its name.
+# Targets: KorvaneContent (built by default); contact-sheet, which writes
+# ContactSheet.png in the build folder with every texture at 2x and its name;
+# clips, which writes Clips/<robot>/ in the build folder: each robot clip of
+# Art/ClassicMode/Clips.txt as a numbered strip and a preview at its timings.
 
 set(KORVANE_ART_DIR ${CMAKE_CURRENT_LIST_DIR}/../Art)
 set(KORVANE_ASSET_DIR ${CMAKE_CURRENT_LIST_DIR}/../Assets)
@@ -27,8 +30,10 @@ function(korvane_build_content name)
 
   file(GLOB_RECURSE textures CONFIGURE_DEPENDS ${KORVANE_ART_DIR}/*.tex)
   file(GLOB_RECURSE sounds CONFIGURE_DEPENDS ${KORVANE_ART_DIR}/*.sfx)
+  file(GLOB_RECURSE music CONFIGURE_DEPENDS ${KORVANE_ART_DIR}/*.music)
   list(SORT textures)
   list(SORT sounds)
+  list(SORT music)
   set(outputs)
   foreach(source ${textures})
     file(RELATIVE_PATH relative ${KORVANE_ART_DIR} ${source})
@@ -57,6 +62,18 @@ function(korvane_build_content name)
       VERBATIM)
     list(APPEND outputs ${output})
   endforeach()
+  foreach(source ${music})
+    file(RELATIVE_PATH relative ${KORVANE_ART_DIR} ${source})
+    string(REGEX REPLACE "\\.music$" ".wav" relative_out ${relative})
+    set(output ${KORVANE_ASSET_DIR}/${relative_out})
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND korvane-content music ${source} ${output}
+      DEPENDS korvane-content ${source}
+      COMMENT "Playing music ${relative_out}"
+      VERBATIM)
+    list(APPEND outputs ${output})
+  endforeach()
   add_custom_target(${name} ALL DEPENDS ${outputs})
   add_dependencies(${name} KorvaneFonts)
 
@@ -65,5 +82,21 @@ function(korvane_build_content name)
             --art ${KORVANE_ART_DIR} --assets ${KORVANE_ASSET_DIR} ${CMAKE_BINARY_DIR}/ContactSheet.png
     DEPENDS ${name} korvane-content
     COMMENT "Drawing the contact sheet of every generated texture"
+    VERBATIM)
+
+  set(clip_commands)
+  set(weapons ${KORVANE_ASSET_DIR}/ClassicMode/Player/White/Textures/Weapons)
+  foreach(robot Ronin Shinobi Oni)
+    set(sheet ${KORVANE_ASSET_DIR}/ClassicMode/${robot})
+    list(APPEND clip_commands
+      COMMAND korvane-content clips --palette ${palette} --font mono=${mono_font}
+              --table ${KORVANE_ART_DIR}/ClassicMode/Clips.txt --indexed ${sheet}/Indexed.png
+              --colored ${sheet}/Colored.png --overlay ${weapons}/HeldSwordOverlay.png
+              ${CMAKE_BINARY_DIR}/Clips/${robot})
+  endforeach()
+  add_custom_target(clips
+    ${clip_commands}
+    DEPENDS ${name} korvane-content
+    COMMENT "Drawing the robots' clip strips and previews"
     VERBATIM)
 endfunction()

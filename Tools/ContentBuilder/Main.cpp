@@ -4,14 +4,21 @@
 //   korvane-content texture --palette <file> [--font <name>=<file>]...
 //                           [--depfile <file>] <source.tex> <out.png>
 //   korvane-content sound <source.sfx> <out.wav>
+//   korvane-content music <source.music> <out.wav>
 //   korvane-content contact-sheet --palette <file> --font mono=<file>
 //                           --art <folder> --assets <folder> <out.png>
+//   korvane-content clips --palette <file> --font mono=<file> --table <clips>
+//                           --indexed <sheet.png> [--colored <sheet.png>]
+//                           [--overlay <sheet.png>] <out folder>
 //
-// The build runs the first two for every source (cmake/KorvaneContent.cmake);
-// the "contact-sheet" build target runs the third.
+// The build runs the first three for every source (cmake/KorvaneContent.cmake);
+// the "contact-sheet" and "clips" build targets run the last two.
 
+#include "ClipPreview.h"
+#include "ClipTable.h"
 #include "ContactSheet.h"
 #include "FileOutput.h"
+#include "MusicScript.h"
 #include "Palette.h"
 #include "SoundScript.h"
 #include "TextureScript.h"
@@ -100,6 +107,14 @@ void BuildSound(const Arguments& arguments)
     Content::WriteFileAtomically(arguments.positional[1], Content::EncodeWav(Content::Synthesise(sound), sound.rate));
 }
 
+void BuildMusic(const Arguments& arguments)
+{
+    if (arguments.positional.size() != 2)
+        throw std::runtime_error("music takes <source.music> <out.wav>");
+    const Content::MusicLoop loop = Content::RenderMusic(arguments.positional[0]);
+    Content::WriteFileAtomically(arguments.positional[1], Content::EncodeWav(loop.samples, loop.rate));
+}
+
 void BuildContactSheet(const Arguments& arguments)
 {
     if (arguments.positional.size() != 1)
@@ -115,6 +130,30 @@ void BuildContactSheet(const Arguments& arguments)
     Content::WriteFileAtomically(arguments.positional[0], Content::EncodePng(sheet));
     std::printf("Contact sheet of %zu textures: %s\n", entries.size(), arguments.positional[0].c_str());
 }
+void BuildClipPreviews(const Arguments& arguments)
+{
+    if (arguments.positional.size() != 1)
+        throw std::runtime_error("clips takes <out folder>");
+    const auto mono = arguments.fonts.find("mono");
+    if (mono == arguments.fonts.end())
+        throw std::runtime_error("clips needs --font mono=<file>");
+    const Content::Palette palette = Content::Palette::Load(Require(arguments, "palette"));
+    const Content::Font font(mono->second);
+    const auto option = [&](const char* name)
+    {
+        const auto found = arguments.options.find(name);
+        return found != arguments.options.end() ? std::filesystem::path(found->second) : std::filesystem::path();
+    };
+    Content::ClipSheets sheets;
+    sheets.indexed = Require(arguments, "indexed");
+    sheets.colored = option("colored");
+    sheets.overlay = option("overlay");
+    const auto clips = Content::ReadClipTable(Require(arguments, "table"));
+    const auto written = Content::WriteClipPreviews(clips, sheets, font, PaletteColour(palette, "night"),
+                                                    PaletteColour(palette, "mist"), arguments.positional[0]);
+    std::printf("%zu clip previews of %s in %s\n", written.size() / 2, sheets.indexed.string().c_str(),
+                arguments.positional[0].c_str());
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,10 +166,14 @@ int main(int argc, char** argv)
             BuildTexture(arguments);
         else if (command == "sound")
             BuildSound(arguments);
+        else if (command == "music")
+            BuildMusic(arguments);
         else if (command == "contact-sheet")
             BuildContactSheet(arguments);
+        else if (command == "clips")
+            BuildClipPreviews(arguments);
         else
-            throw std::runtime_error("usage: korvane-content texture|sound|contact-sheet ... (see Main.cpp)");
+            throw std::runtime_error("usage: korvane-content texture|sound|music|contact-sheet|clips ... (see Main.cpp)");
         return 0;
     }
     catch (const std::exception& error)

@@ -141,6 +141,11 @@ SoundDescription ReadSoundScript(const std::filesystem::path& source)
 
 std::vector<int16_t> Synthesise(const SoundDescription& sound)
 {
+    return ToPcm(MixVoices(sound), sound.gain);
+}
+
+std::vector<float> MixVoices(const SoundDescription& sound)
+{
     float end = 0.0f;
     for (const Voice& voice : sound.voices)
         end = std::max(end, voice.start + voice.length);
@@ -176,9 +181,14 @@ std::vector<int16_t> Synthesise(const SoundDescription& sound)
             mix[first + n] += sample * voice.volume * Envelope(voice, t);
         }
     }
-    std::vector<int16_t> samples(count);
-    for (std::size_t n = 0; n < count; ++n)
-        samples[n] = static_cast<int16_t>(std::lround(std::clamp(mix[n] * sound.gain, -1.0f, 1.0f) * 32767.0f));
+    return mix;
+}
+
+std::vector<int16_t> ToPcm(const std::vector<float>& mix, float gain)
+{
+    std::vector<int16_t> samples(mix.size());
+    for (std::size_t n = 0; n < mix.size(); ++n)
+        samples[n] = static_cast<int16_t>(std::lround(std::clamp(mix[n] * gain, -1.0f, 1.0f) * 32767.0f));
     return samples;
 }
 

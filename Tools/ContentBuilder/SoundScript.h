@@ -60,6 +60,12 @@ SoundDescription ReadSoundScript(const std::filesystem::path& source);
 // The mixed clip, clamped to the 16-bit range.
 std::vector<int16_t> Synthesise(const SoundDescription& sound);
 
+// The voices summed, before the gain (-1 to 1 is full scale), as long as the
+// last voice lasts.
+std::vector<float> MixVoices(const SoundDescription& sound);
+// The mix times `gain`, clamped to 16 bits.
+std::vector<int16_t> ToPcm(const std::vector<float>& mix, float gain);
+
 // A RIFF/WAVE file of mono 16-bit PCM.
 std::vector<uint8_t> EncodeWav(const std::vector<int16_t>& samples, int rate);
 } // namespace Content

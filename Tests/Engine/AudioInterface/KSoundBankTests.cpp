@@ -44,9 +44,36 @@ TEST(KSoundBankTest, ReadsEventsAndParameters)
     ASSERT_EQ(bank.parameters.size(), 2u);
     EXPECT_EQ(bank.parameters[0].id, 0xADED51D5u);
     EXPECT_EQ(bank.parameters[0].defaultValue, 100.0f);
-    EXPECT_TRUE(bank.parameters[0].drivesOutputVolume);
+    EXPECT_EQ(bank.parameters[0].drives, KSound::ParameterDrive::OutputVolume);
     EXPECT_EQ(bank.parameters[1].defaultValue, 7.0f);
-    EXPECT_FALSE(bank.parameters[1].drivesOutputVolume);
+    EXPECT_EQ(bank.parameters[1].drives, KSound::ParameterDrive::None);
+}
+
+TEST(KSoundBankTest, ReadsBusesStopsAndTheBusVolumes)
+{
+    TestSupport::TempDir dir("ksound-bank");
+    TestSupport::WriteText(dir / "Main.nbt", R"({
+  'Events' : [
+    { 'Id' : 1, 'Clip' : 'Menu.wav', 'Action' : 'Loop', 'Bus' : 'Music' },
+    { 'Id' : 2, 'Bus' : 'Effects' },
+    { 'Id' : 3, 'Action' : 'Stop', 'Target' : 2851882444L }
+  ],
+  'Parameters' : [
+    { 'Id' : 2346531308L, 'Default' : 100.0f, 'Drives' : 'MusicVolume' },
+    { 'Id' : 988953028L, 'Default' : 100.0f, 'Drives' : 'EffectsVolume' }
+  ]
+})");
+    const KSound::BankReadResult read = ReadBankFile(dir / "Main.nbt");
+    ASSERT_EQ(read.result, Result::Success) << read.error;
+    const auto& events = read.bank.events;
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].bus, KSound::Bus::Music);
+    EXPECT_EQ(events[1].bus, KSound::Bus::Effects);
+    EXPECT_EQ(events[2].bus, KSound::Bus::Effects) << "the default bus";
+    EXPECT_EQ(events[2].action, KSound::EventAction::Stop);
+    EXPECT_EQ(events[2].target, 2851882444u);
+    EXPECT_EQ(read.bank.parameters[0].drives, KSound::ParameterDrive::MusicVolume);
+    EXPECT_EQ(read.bank.parameters[1].drives, KSound::ParameterDrive::EffectsVolume);
 }
 
 TEST(KSoundBankTest, ABankWithoutANameIsNamedAfterItsFile)
@@ -77,6 +104,10 @@ TEST(KSoundBankTest, RefusesMalformedBanksWhole)
         {"{ 'Events' : [ { 'Id' : 1, 'Clip' : '/etc/passwd' } ] }", "event 0: 'Clip'"},
         {"{ 'Events' : [ { 'Id' : 1, 'Clip' : 5 } ] }", "event 0: 'Clip'"},
         {"{ 'Events' : [ { 'Id' : 1, 'Action' : 'Jump' } ] }", "event 0: 'Action'"},
+        {"{ 'Events' : [ { 'Id' : 1, 'Bus' : 'Voice' } ] }", "event 0: 'Bus'"},
+        {"{ 'Events' : [ { 'Id' : 1, 'Action' : 'Stop' } ] }", "event 0: a 'Stop' event"},
+        {"{ 'Events' : [ { 'Id' : 1, 'Target' : 2 } ] }", "event 0: a 'Stop' event"},
+        {"{ 'Events' : [ { 'Id' : 1, 'Action' : 'Stop', 'Target' : 'x' } ] }", "event 0: 'Target'"},
         {"{ 'Parameters' : [ { 'Id' : 1 } ] }", "parameter 0: 'Default'"},
         {"{ 'Parameters' : [ { 'Id' : 1, 'Default' : 'loud' } ] }", "parameter 0: 'Default'"},
         {"{ 'Parameters' : [ { 'Id' : 1, 'Default' : 1.0f, 'Drives' : 'Pitch' } ] }", "parameter 0: 'Drives'"},

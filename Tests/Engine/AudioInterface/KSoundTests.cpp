@@ -21,8 +21,11 @@ constexpr KSound::EventId kLoopEvent = 100;
 constexpr KSound::EventId kShortEvent = 101;
 constexpr KSound::EventId kSilentEvent = 102;
 constexpr KSound::EventId kMissingClipEvent = 103;
+constexpr KSound::EventId kMusicLoopEvent = 104;
+constexpr KSound::EventId kStopLoopEvent = 105;
 constexpr KSound::ParameterId kVolume = 0xADED51D5;
 constexpr KSound::ParameterId kMusic = 0x8BDD39EC;
+constexpr KSound::ParameterId kEffects = 0x3AF239C4;
 
 std::vector<KSound::ActivityRecord> RecordsOf(Activity kind)
 {
@@ -86,11 +89,14 @@ class KSoundTest : public testing::Test
     { 'Id' : 100, 'Clip' : 'Clips/Loop.wav', 'Action' : 'Loop' },
     { 'Id' : 101, 'Clip' : 'Clips/Short.wav' },
     { 'Id' : 102 },
-    { 'Id' : 103, 'Clip' : 'Clips/Gone.wav' }
+    { 'Id' : 103, 'Clip' : 'Clips/Gone.wav' },
+    { 'Id' : 104, 'Clip' : 'Clips/Loop.wav', 'Action' : 'Loop', 'Bus' : 'Music' },
+    { 'Id' : 105, 'Action' : 'Stop', 'Target' : 100 }
   ],
   'Parameters' : [
     { 'Id' : 2918011349L, 'Default' : 100.0f, 'Drives' : 'OutputVolume' },
-    { 'Id' : 2346531308L, 'Default' : 80.0f }
+    { 'Id' : 2346531308L, 'Default' : 80.0f, 'Drives' : 'MusicVolume' },
+    { 'Id' : 988953028L, 'Default' : 100.0f, 'Drives' : 'EffectsVolume' }
   ]
 })");
         testing::internal::CaptureStderr();
@@ -243,6 +249,56 @@ TEST_F(KSoundTest, TheOutputVolumeFollowsItsParameter)
         KSound::SetGlobalParameter(kVolume, c.value);
         EXPECT_EQ(Mix_MasterVolume(-1), c.mixerVolume) << c.value;
     }
+}
+
+// The music bus starts at its bank default (80), the effects bus at 100; a
+// change reaches the voices already playing and the ones posted after it.
+TEST_F(KSoundTest, ABusVolumeScalesOnlyTheVoicesOfItsBus)
+{
+    const KSound::PlayingId music = KSound::PostEvent(kMusicLoopEvent, kObject);
+    const KSound::PlayingId effect = KSound::PostEvent(kLoopEvent, kObject);
+    std::vector<KSound::Voice> voices;
+    const int musicChannel = FindVoice(music, voices)->channel;
+    const int effectChannel = FindVoice(effect, voices)->channel;
+    ASSERT_GE(musicChannel, 0);
+    ASSERT_GE(effectChannel, 0);
+    EXPECT_EQ(FindVoice(music, voices)->bus, KSound::Bus::Music);
+    EXPECT_EQ(Mix_Volume(musicChannel, -1), 102) << "80 of 100, rounded";
+    EXPECT_EQ(Mix_Volume(effectChannel, -1), MIX_MAX_VOLUME);
+
+    KSound::SetGlobalParameter(kMusic, 25.0f);
+    EXPECT_EQ(Mix_Volume(musicChannel, -1), MIX_MAX_VOLUME / 4);
+    EXPECT_EQ(Mix_Volume(effectChannel, -1), MIX_MAX_VOLUME) << "the effects bus is untouched";
+
+    KSound::SetGlobalParameter(kEffects, 0.0f);
+    EXPECT_EQ(Mix_Volume(effectChannel, -1), 0);
+    EXPECT_EQ(Mix_Volume(musicChannel, -1), MIX_MAX_VOLUME / 4);
+    EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME) << "a bus is not the whole mix";
+
+    const KSound::PlayingId later = KSound::PostEvent(kShortEvent, kObject);
+    EXPECT_EQ(Mix_Volume(FindVoice(later, voices)->channel, -1), 0) << "a voice posted later takes its bus's volume";
+}
+
+TEST_F(KSoundTest, AStopEventEndsItsTargetOnItsOwnObjectOnly)
+{
+    const KSound::PlayingId mine = KSound::PostEvent(kLoopEvent, kObject);
+    const KSound::PlayingId theirs = KSound::PostEvent(kLoopEvent, kOtherObject);
+    const KSound::PlayingId music = KSound::PostEvent(kMusicLoopEvent, kObject);
+    std::vector<KSound::Voice> voices;
+    const int channel = FindVoice(mine, voices)->channel;
+
+    const KSound::PlayingId stop = KSound::PostEvent(kStopLoopEvent, kObject);
+    EXPECT_NE(stop, KSound::kInvalidPlayingId);
+    EXPECT_EQ(FindVoice(mine, voices), nullptr);
+    EXPECT_EQ(Mix_Playing(channel), 0);
+    EXPECT_NE(FindVoice(theirs, voices), nullptr) << "another object's loop plays on";
+    EXPECT_NE(FindVoice(music, voices), nullptr) << "another event on the same object plays on";
+    EXPECT_EQ(FindVoice(stop, voices)->channel, -1) << "the stop itself is silent";
+
+    KSound::Render();
+    EXPECT_NE(FindVoice(theirs, voices), nullptr);
+    EXPECT_NE(KSound::PostEvent(kStopLoopEvent, kObject), KSound::kInvalidPlayingId)
+        << "stopping what no longer plays is harmless";
 }
 
 TEST_F(KSoundTest, StatesReadBackWhatWasSet)

@@ -3,6 +3,7 @@
 // the registry lists decodes, and every picture drawn from Art/ is registered
 // under the name its place gives it. Runs on the files the build generated.
 
+#include "ContentManifestFixture.h"
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Assets/Image.h"
 #include "Engine/Source/AudioInterface/Audio.h"
@@ -21,26 +22,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-class ContentManifestTest : public testing::Test
-{
-  protected:
-    // The registry finds its file by walking up from the working directory.
-    static void SetUpTestSuite() { fs::current_path(TestSupport::SourceDir()); }
-
-    static std::shared_ptr<AssetRegistry::Asset> Resolve(std::string_view package, std::string_view name)
-    {
-        std::shared_ptr<AssetRegistry::Package>* found = AssetRegistry::GetPackage(package);
-        if (found == nullptr || !*found)
-            return nullptr;
-        return (*found)->GetAsset<AssetRegistry::Asset>(name).lock();
-    }
-
-    static std::shared_ptr<AssetRegistry::Asset> Resolve(std::string_view fullName)
-    {
-        return AssetRegistry::GetAsset<AssetRegistry::Asset>(fullName).lock();
-    }
-};
 
 TEST_F(ContentManifestTest, EveryTextureTheCodeNamesResolvesAndDecodes)
 {
@@ -204,44 +185,13 @@ TEST_F(ContentManifestTest, EveryClipOfEveryRegisteredBankExistsAndDecodes)
 
 TEST_F(ContentManifestTest, TheMainBankGivesBothMenuSoundsAClip)
 {
-    const auto asset = Resolve(UIContent::kSoundBank);
-    ASSERT_NE(asset, nullptr) << UIContent::kSoundBank;
-    const KSound::BankReadResult read = KSound::ReadBankFile(asset->GetOSPath());
-    ASSERT_EQ(read.result, KSound::Result::Success) << read.error;
-    for (const uint32_t id : UIContent::kSoundEvents)
-    {
-        const auto event = std::find_if(read.bank.events.begin(), read.bank.events.end(),
-                                        [id](const KSound::BankEvent& e) { return e.id == id; });
-        ASSERT_NE(event, read.bank.events.end()) << "event " << id << " is not in the bank";
-        EXPECT_FALSE(event->clip.empty()) << "event " << id << " (" << event->name << ") plays nothing";
-    }
+    ExpectEveryEventHasAClip(UIContent::kSoundBank, UIContent::kSoundEvents);
 }
 
 // Posted as the menus post them, both sounds reach the mixer with their clip
 // (a voice on a mixer channel, not a silent one) and are recorded.
 TEST_F(ContentManifestTest, BothMenuSoundsPlayThroughTheSoundKit)
 {
-    Audio audio;
-    ASSERT_TRUE(audio.Initialise());
-    ASSERT_TRUE(KSound::HasOutput()) << "the tests run on SDL's dummy audio driver";
-    for (const uint32_t id : UIContent::kSoundEvents)
-    {
-        KSound::ClearActivityLog();
-        const KSound::PlayingId playing = Audio::PostEvent(id);
-        ASSERT_NE(playing, KSound::kInvalidPlayingId) << "event " << id;
-
-        const std::vector<KSound::Voice> voices = KSound::GetVoices();
-        const auto voice = std::find_if(voices.begin(), voices.end(),
-                                        [playing](const KSound::Voice& v) { return v.playingId == playing; });
-        ASSERT_NE(voice, voices.end());
-        EXPECT_GE(voice->channel, 0) << "event " << id << " is silent: its clip did not load";
-
-        const std::deque<KSound::ActivityRecord> log = KSound::GetActivityLog();
-        EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-                                [&](const KSound::ActivityRecord& record)
-                                { return record.kind == KSound::Activity::PostEvent && record.id == id; }))
-            << "event " << id << " was not recorded as posted";
-    }
-    audio.Terminate();
+    ExpectEveryEventPlaysThroughTheKit(UIContent::kSoundEvents);
 }
 } // namespace

@@ -32,7 +32,7 @@ struct Parameter
 {
     float value = 0.0f;
     bool setByGame = false; // a bank default no longer applies
-    bool drivesOutputVolume = false;
+    ParameterDrive drives = ParameterDrive::None;
 };
 
 struct Kit
@@ -66,17 +66,40 @@ void Record(Kit& kit, ActivityRecord record)
         kit.log.pop_front();
 }
 
-void ApplyOutputVolume(Kit& kit)
+// The product of the parameters driving one volume, 0 to 1.
+float DrivenScale(const Kit& kit, ParameterDrive drive)
 {
-    if (!kit.output)
-        return;
     float scale = 1.0f;
     for (const auto& [id, parameter] : kit.parameters)
     {
-        if (parameter.drivesOutputVolume)
+        if (parameter.drives == drive)
             scale *= std::clamp(parameter.value, 0.0f, 100.0f) / 100.0f;
     }
-    Mix_MasterVolume(static_cast<int>(scale * MIX_MAX_VOLUME + 0.5f));
+    return scale;
+}
+
+int MixerVolume(float scale)
+{
+    return static_cast<int>(scale * MIX_MAX_VOLUME + 0.5f);
+}
+
+int BusVolume(const Kit& kit, Bus bus)
+{
+    return MixerVolume(DrivenScale(kit, bus == Bus::Music ? ParameterDrive::MusicVolume : ParameterDrive::EffectsVolume));
+}
+
+// The whole mix follows the output volume; each playing voice its bus's.
+void ApplyVolumes(Kit& kit)
+{
+    if (!kit.output)
+        return;
+    Mix_MasterVolume(MixerVolume(DrivenScale(kit, ParameterDrive::OutputVolume)));
+    const int music = BusVolume(kit, Bus::Music), effects = BusVolume(kit, Bus::Effects);
+    for (const Voice& voice : kit.voices)
+    {
+        if (voice.channel >= 0)
+            Mix_Volume(voice.channel, voice.bus == Bus::Music ? music : effects);
+    }
 }
 
 // Ends one voice: its channel stops (fading when asked); the voice is dropped.
@@ -189,7 +212,7 @@ Result InitSoundEngine(const SoundEngineSettings& settings)
         }
     }
     kit.engine = true;
-    ApplyOutputVolume(kit);
+    ApplyVolumes(kit);
     return Result::Success;
 }
 
@@ -304,10 +327,11 @@ Result LoadBank(const std::filesystem::path& path, BankId* bankId)
         Parameter& parameter = kit->parameters[declared.id];
         if (!parameter.setByGame)
             parameter.value = declared.defaultValue;
-        parameter.drivesOutputVolume = parameter.drivesOutputVolume || declared.drivesOutputVolume;
+        if (declared.drives != ParameterDrive::None)
+            parameter.drives = declared.drives;
     }
     kit->banks.emplace(bank.id, bank.name);
-    ApplyOutputVolume(*kit);
+    ApplyVolumes(*kit);
     Record(*kit, {Activity::LoadBank, bank.id});
     return Result::Success;
 }
@@ -323,16 +347,29 @@ PlayingId PostEvent(EventId event, GameObjectId object)
         kit->nextPlayingId = 1;
 
     int channel = -1;
+    Bus bus = Bus::Effects;
     auto found = kit->events.find(event);
+    if (found != kit->events.end())
+    {
+        const BankEvent& definition = found->second.definition;
+        bus = definition.bus;
+        if (definition.action == EventAction::Stop)
+            StopVoices(
+                *kit, [&](const Voice& voice) { return voice.event == definition.target && voice.object == object; },
+                0);
+    }
     if (kit->output && found != kit->events.end() && found->second.chunk)
     {
         const int loops = found->second.definition.action == EventAction::Loop ? -1 : 0;
         channel = Mix_PlayChannel(-1, found->second.chunk.get(), loops);
         // A channel that SDL2_mixer hands out again has finished its old voice.
         if (channel >= 0)
+        {
             std::erase_if(kit->voices, [channel](const Voice& voice) { return voice.channel == channel; });
+            Mix_Volume(channel, BusVolume(*kit, bus));
+        }
     }
-    kit->voices.push_back(Voice{playingId, event, object, channel < 0 ? -1 : channel});
+    kit->voices.push_back(Voice{playingId, event, object, channel < 0 ? -1 : channel, bus});
     Record(*kit, {Activity::PostEvent, event, object, 0.0f, playingId});
     return playingId;
 }
@@ -367,8 +404,8 @@ Result SetGlobalParameter(ParameterId id, float value)
     Parameter& parameter = kit->parameters[id];
     parameter.value = value;
     parameter.setByGame = true;
-    if (parameter.drivesOutputVolume)
-        ApplyOutputVolume(*kit);
+    if (parameter.drives != ParameterDrive::None)
+        ApplyVolumes(*kit);
     Record(*kit, {Activity::SetParameter, id, 0, value});
     return Result::Success;
 }

@@ -38,6 +38,14 @@ using StateId = uint32_t;
 using BankId = uint32_t;
 using DeviceId = uint32_t;
 
+// The two mixes an event plays in; each has its own volume parameter (a bank
+// parameter that 'Drives' "MusicVolume" or "EffectsVolume").
+enum class Bus
+{
+    Effects,
+    Music,
+};
+
 inline constexpr GameObjectId kInvalidGameObject = ~GameObjectId{0};
 inline constexpr PlayingId kInvalidPlayingId = 0;
 
@@ -89,7 +97,8 @@ std::vector<GameObjectId> GetDefaultListeners();
 Result LoadBank(const std::filesystem::path& path, BankId* bankId = nullptr);
 
 // Returns the new voice's playing id, or kInvalidPlayingId when the object is
-// not registered or the kit is not running.
+// not registered or the kit is not running. A "Stop" event first ends its
+// target event's voices on the same object, then plays as any other.
 PlayingId PostEvent(EventId event, GameObjectId object);
 // Stops every voice of the object; kInvalidGameObject stops every voice.
 Result StopAll(GameObjectId object = kInvalidGameObject);
@@ -134,6 +143,7 @@ struct Voice
     EventId event = 0;
     GameObjectId object = kInvalidGameObject;
     int channel = -1; // SDL2_mixer channel; -1 for a silent voice
+    Bus bus = Bus::Effects;
 };
 
 std::vector<Voice> GetVoices();

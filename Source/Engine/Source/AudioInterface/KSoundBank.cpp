@@ -130,8 +130,29 @@ struct Parser
                 event.action = EventAction::Play;
             else if (action == "Loop")
                 event.action = EventAction::Loop;
+            else if (action == "Stop")
+                event.action = EventAction::Stop;
             else
-                return Fail(where + ": 'Action' must be \"Play\" or \"Loop\"");
+                return Fail(where + ": 'Action' must be \"Play\", \"Loop\" or \"Stop\"");
+        }
+        if (MemberTag(reader, "Target"))
+        {
+            const std::optional<uint32_t> target = ReadId(reader, "Target");
+            if (!target)
+                return Fail(where + ": 'Target' is not a 32-bit id");
+            event.target = *target;
+        }
+        if ((event.action == EventAction::Stop) != MemberTag(reader, "Target").has_value())
+            return Fail(where + ": a 'Stop' event, and only one, names the event it ends in 'Target'");
+        if (MemberTag(reader, "Bus"))
+        {
+            const std::optional<std::string_view> bus = reader.ReadString("Bus");
+            if (bus == "Effects")
+                event.bus = Bus::Effects;
+            else if (bus == "Music")
+                event.bus = Bus::Music;
+            else
+                return Fail(where + ": 'Bus' must be \"Music\" or \"Effects\"");
         }
         bank.events.push_back(std::move(event));
         return true;
@@ -153,9 +174,15 @@ struct Parser
             parameter.name = *name;
         if (MemberTag(reader, "Drives"))
         {
-            if (reader.ReadString("Drives") != "OutputVolume")
-                return Fail(where + ": 'Drives' must be \"OutputVolume\"");
-            parameter.drivesOutputVolume = true;
+            const std::optional<std::string_view> drives = reader.ReadString("Drives");
+            if (drives == "OutputVolume")
+                parameter.drives = ParameterDrive::OutputVolume;
+            else if (drives == "MusicVolume")
+                parameter.drives = ParameterDrive::MusicVolume;
+            else if (drives == "EffectsVolume")
+                parameter.drives = ParameterDrive::EffectsVolume;
+            else
+                return Fail(where + ": 'Drives' must be \"OutputVolume\", \"MusicVolume\" or \"EffectsVolume\"");
         }
         bank.parameters.push_back(parameter);
         return true;

@@ -10,9 +10,12 @@
 //
 // Ids are unsigned 32-bit numbers, written as Long (or Int) values. 'Clip' is
 // optional: an event without one is posted and recorded but makes no sound.
-// 'Action' is "Play" (once, the default) or "Loop" (until stopped). A clip path
-// is relative to the bank's folder and may not leave it. A parameter that
-// 'Drives' "OutputVolume" scales the whole mix, 0 silent to 100 full. 'Name'
+// 'Action' is "Play" (once, the default), "Loop" (until stopped) or "Stop",
+// which ends the event 'Target' (an id) on the object it is posted on and then
+// plays its own clip once, if it has one: a loop and the event that ends it. 'Bus' is "Effects" (the
+// default) or "Music". A clip path is relative to the bank's folder and may
+// not leave it. A parameter that 'Drives' "OutputVolume" scales the whole mix,
+// "MusicVolume" or "EffectsVolume" one bus, 0 silent to 100 full. 'Name'
 // fields are for people; the bank's own 'Name' (default: the file's stem) gives
 // its id.
 //
@@ -30,6 +33,7 @@ enum class EventAction
 {
     Play,
     Loop,
+    Stop,
 };
 
 struct BankEvent
@@ -38,6 +42,16 @@ struct BankEvent
     std::string name;
     std::filesystem::path clip; // empty: silent; otherwise the resolved file
     EventAction action = EventAction::Play;
+    Bus bus = Bus::Effects;
+    EventId target = 0; // what a Stop event ends
+};
+
+enum class ParameterDrive
+{
+    None,
+    OutputVolume,
+    MusicVolume,
+    EffectsVolume,
 };
 
 struct BankParameter
@@ -45,7 +59,7 @@ struct BankParameter
     ParameterId id = 0;
     std::string name;
     float defaultValue = 0.0f;
-    bool drivesOutputVolume = false;
+    ParameterDrive drives = ParameterDrive::None;
 };
 
 struct BankDefinition
