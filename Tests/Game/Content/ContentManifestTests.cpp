@@ -8,7 +8,12 @@
 #include "Engine/Source/Assets/Image.h"
 #include "Engine/Source/AudioInterface/Audio.h"
 #include "Engine/Source/AudioInterface/KSoundBank.h"
+#include "Game/ExtraGames/ExtraGamesContent.h"
+#include "Game/LevelEditor/LevelEditorContent.h"
 #include "Game/Levels/LevelContent.h"
+#include "Game/Levels/Preset.h"
+#include "Game/Match/MatchScreensContent.h"
+#include "Game/Scenes/ScenesContent.h"
 #include "Game/UI/UIContent.h"
 #include "Support/TestSupport.h"
 
@@ -30,6 +35,8 @@ TEST_F(ContentManifestTest, EveryTextureTheCodeNamesResolvesAndDecodes)
         named.emplace_back(std::string(texture.package) + ":" + std::string(texture.texture),
                            Resolve(texture.package, texture.texture));
     named.emplace_back(std::string(LevelContent::kPlatformCapsTexture), Resolve(LevelContent::kPlatformCapsTexture));
+    for (const std::string_view backdrop : LevelContent::kBackdropTextures)
+        named.emplace_back(std::string(backdrop), Resolve(backdrop));
 
     for (const auto& [name, asset] : named)
     {
@@ -193,5 +200,117 @@ TEST_F(ContentManifestTest, TheMainBankGivesBothMenuSoundsAClip)
 TEST_F(ContentManifestTest, BothMenuSoundsPlayThroughTheSoundKit)
 {
     ExpectEveryEventPlaysThroughTheKit(UIContent::kSoundEvents);
+}
+
+// The screens' tables give each picture's cell size and cell count: a source
+// drawn at another size, or a sheet that does not divide into its cells,
+// would be stretched or cut wrongly on screen.
+TEST_F(ContentManifestTest, EveryScreenPictureHasTheSizeItsTableGives)
+{
+    std::vector<ContentTexture> textures;
+    textures.insert(textures.end(), ScenesContent::kTextures.begin(), ScenesContent::kTextures.end());
+    textures.insert(textures.end(), LevelEditorContent::kTextures.begin(), LevelEditorContent::kTextures.end());
+    textures.insert(textures.end(), ExtraGamesContent::kTextures.begin(), ExtraGamesContent::kTextures.end());
+    textures.insert(textures.end(), MatchScreensContent::kTextures.begin(), MatchScreensContent::kTextures.end());
+    for (const std::string_view backdrop : LevelContent::kBackdropTextures)
+    {
+        const size_t split = backdrop.rfind(':');
+        textures.push_back({backdrop.substr(0, split), backdrop.substr(split + 1), LevelContent::kBackdropWidth,
+                            LevelContent::kBackdropHeight});
+    }
+    for (const ContentTexture& texture : textures)
+    {
+        const std::string name = std::string(texture.package) + ":" + std::string(texture.texture);
+        const auto asset = Resolve(texture.package, texture.texture);
+        ASSERT_NE(asset, nullptr) << name << " is not in the registry";
+        const Image image = Image::Load(asset->GetOSPath(), 4);
+        ASSERT_GT(image.GetPixelCount(), 0) << name << ": " << asset->GetOSPath() << " does not decode";
+        EXPECT_EQ(image.GetWidth(), texture.cellWidth * texture.columns) << name;
+        EXPECT_EQ(image.GetHeight(), texture.cellHeight * texture.rows) << name;
+    }
+}
+
+// Every cell a how-to page plays shows something; the cells between pages
+// stay clear, so a page that runs one cell too far shows a blank.
+TEST_F(ContentManifestTest, TheHowToPagesCellsAreDrawnAndTheGapsBetweenThemClear)
+{
+    const auto asset = Resolve(ScenesContent::kHowToPlayPackage, "Animations");
+    ASSERT_NE(asset, nullptr);
+    const Image sheet = Image::Load(asset->GetOSPath(), 4);
+    ASSERT_GT(sheet.GetPixelCount(), 0);
+    const int cellWidth = sheet.GetWidth() / ScenesContent::kHowToAnimationColumns;
+    const int cellHeight = sheet.GetHeight() / ScenesContent::kHowToAnimationRows;
+    const int cells = ScenesContent::kHowToAnimationColumns * ScenesContent::kHowToAnimationRows;
+    std::vector<int> covered(static_cast<size_t>(cells), 0);
+    for (int y = 0; y < sheet.GetHeight(); ++y)
+        for (int x = 0; x < sheet.GetWidth(); ++x)
+            if (sheet.GetPixels()[(static_cast<size_t>(y) * sheet.GetWidth() + x) * 4 + 3] != 0)
+                ++covered[static_cast<size_t>((y / cellHeight) * ScenesContent::kHowToAnimationColumns +
+                                              x / cellWidth)];
+    std::vector<bool> played(static_cast<size_t>(cells), false);
+    for (const ScenesContent::CellRange& page : ScenesContent::kHowToPageCells)
+        for (int cell = page.first; cell <= page.last; ++cell)
+            played.at(static_cast<size_t>(cell)) = true;
+    for (int cell = 0; cell < cells; ++cell)
+    {
+        if (played[static_cast<size_t>(cell)])
+            EXPECT_GT(covered[static_cast<size_t>(cell)], 0) << "cell " << cell << " is played but empty";
+        else
+            EXPECT_EQ(covered[static_cast<size_t>(cell)], 0) << "cell " << cell << " is played by no page";
+    }
+}
+
+// The level's solid tiles draw nothing: the border is the frame the players
+// see. It must cover exactly the official levels' outer tiles (a column of 16
+// each side; the floor's two rows and the ceiling's one, rows laid 360 / 23
+// apart from -8), so that a robot standing on the floor stands on its drawn
+// edge and the inside of the frame shows the backdrop.
+TEST_F(ContentManifestTest, TheBorderLiesExactlyOnTheOfficialLevelsOuterTiles)
+{
+    const auto asset = Resolve(LevelContent::kBorderTexture);
+    ASSERT_NE(asset, nullptr);
+    const Image border = Image::Load(asset->GetOSPath(), 4);
+    ASSERT_EQ(border.GetWidth(), LevelContent::kBackdropWidth);
+    ASSERT_EQ(border.GetHeight(), LevelContent::kBackdropHeight);
+    const float wallInside = Tiles::kTileSize.x;
+    const float floorTop = 1.0f * Tiles::kRowPitch + Tiles::kGridOrigin.y + Tiles::kTileSize.y;
+    const float ceilingUnderside = 22.0f * Tiles::kRowPitch + Tiles::kGridOrigin.y;
+    const auto alphaAt = [&](int x, int y)
+    { return border.GetPixels()[(static_cast<size_t>(y) * border.GetWidth() + x) * 4 + 3]; };
+    int wrongInside = 0;
+    for (int y = 0; y < border.GetHeight(); ++y)
+    {
+        const float worldY = static_cast<float>(border.GetHeight() - y) - 0.5f; // the view's y points up
+        for (int x = 0; x < border.GetWidth(); ++x)
+        {
+            const float worldX = static_cast<float>(x) + 0.5f;
+            const bool wall = worldX < wallInside || worldX > LevelContent::kBackdropWidth - wallInside;
+            const bool floor = worldY < floorTop;
+            const bool underside = worldY > ceilingUnderside && worldY < ceilingUnderside + 4.0f;
+            if (wall || floor || underside)
+                EXPECT_EQ(alphaAt(x, y), 255) << "the frame is open at (" << x << ", " << y << ")";
+            else if (worldY < ceilingUnderside && alphaAt(x, y) != 0)
+                ++wrongInside;
+        }
+    }
+    EXPECT_EQ(wrongInside, 0) << "pixels drawn inside the frame, over the arena";
+}
+
+// The dialog spaces its buttons a width over the number of buttons plus one
+// apart (100 for three in its 400 window) and draws each 110 wide: the
+// picture's outer columns must stay clear in both states or neighbours cover
+// each other's ends.
+TEST_F(ContentManifestTest, TheDialogButtonsLeaveTheirNeighboursRoom)
+{
+    const auto asset = Resolve(UIContent::kModalPackage, "Button");
+    ASSERT_NE(asset, nullptr);
+    const Image button = Image::Load(asset->GetOSPath(), 4);
+    ASSERT_EQ(button.GetWidth(), 110);
+    const int overlap = (110 - 400 / 4 + 1) / 2;
+    for (int y = 0; y < button.GetHeight(); ++y)
+        for (int k = 0; k < overlap; ++k)
+            for (const int x : {k, button.GetWidth() - 1 - k})
+                EXPECT_EQ(button.GetPixels()[(static_cast<size_t>(y) * button.GetWidth() + x) * 4 + 3], 0)
+                    << "column " << x << ", row " << y;
 }
 } // namespace

@@ -7,6 +7,13 @@
 // rows of 15.65 units; a surface counts as reachable from another when it is
 // at most kJumpRows rows higher (any drop is fine) and at most kReachColumns
 // columns beside it.
+//
+// Solid cells draw nothing, so an official level keeps them only in the
+// frame that the arena's border draws.
+//
+// A body is 40 x 51 units: every spawn needs that much free air above the
+// surface it falls onto, and two spawns closer than a body's width would
+// start their robots inside each other.
 
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/ECS/CName.h"
@@ -24,6 +31,8 @@
 #include "Game/Levels/LevelTestEnvironment.h"
 #include "Game/Levels/LevelTestSupport.h"
 
+#include <algorithm>
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -34,6 +43,11 @@ namespace
 {
 constexpr int32_t kJumpRows = 6;
 constexpr int32_t kReachColumns = 5;
+constexpr float kBodyWidth = 40.0f;
+constexpr float kBodyHeight = 51.0f;
+// Neighbouring rows overlap by 16 - 15.65 units, so boxes that only touch
+// along a cell's edge may overlap by that much.
+constexpr float kEdgeSlack = 0.5f;
 
 std::filesystem::path SourceFolder()
 {
@@ -105,6 +119,51 @@ std::vector<Surface> Surfaces(const Grid& grid)
         }
     }
     return surfaces;
+}
+
+// A cell's rectangle in the world, as the tile map lays it out.
+struct Box
+{
+    float left;
+    float bottom;
+    float right;
+    float top;
+};
+
+Box CellBox(int32_t x, int32_t y)
+{
+    const Tiles::Tile tile = Tiles::MakeTile({x, y}, 0);
+    return {tile.position.x, tile.position.y, tile.position.x + tile.size.x, tile.position.y + tile.size.y};
+}
+
+bool Overlap(const Box& a, const Box& b)
+{
+    return a.left < b.right - kEdgeSlack && b.left < a.right - kEdgeSlack && a.bottom < b.top - kEdgeSlack &&
+           b.bottom < a.top - kEdgeSlack;
+}
+
+// Where a spawn cell puts its body: the spawn point (its cell's top right).
+glm::vec2 SpawnPointOf(int32_t x, int32_t y)
+{
+    const Box cell = CellBox(x, y);
+    return {cell.right, cell.top};
+}
+
+struct SpawnCell
+{
+    int32_t x;
+    int32_t y;
+    uint32_t type;
+};
+
+std::vector<SpawnCell> SpawnCells(const Grid& grid)
+{
+    std::vector<SpawnCell> spawns;
+    for (int32_t y = 0; y < grid.height; ++y)
+        for (int32_t x = 0; x < grid.width; ++x)
+            if (grid.At(x, y) == SpawnId() || grid.At(x, y) == OddballId())
+                spawns.push_back({x, y, grid.At(x, y)});
+    return spawns;
 }
 
 class OfficialLevels : public testing::Test
@@ -276,6 +335,72 @@ TEST_F(OfficialLevels, SpawnsStandInFreeAirWithinAJumpOfTheGround)
                 EXPECT_LE(drop, kJumpRows) << "no ground within a jump below";
             }
         }
+    }
+}
+
+// Solid cells draw nothing; the arena's border draws the frame of the grid
+// (the two floor rows, the ceiling row and a wall column each side). A solid
+// cell anywhere else would be an invisible wall, and a gap in the frame a
+// hole the border paints over.
+TEST_F(OfficialLevels, SolidCellsFillTheFrameTheBorderDrawsAndNothingElse)
+{
+    for (const auto& [name, level] : levels)
+    {
+        SCOPED_TRACE(name);
+        const Grid grid(level);
+        for (int32_t y = 0; y < grid.height; ++y)
+            for (int32_t x = 0; x < grid.width; ++x)
+            {
+                const bool frame = x == 0 || x == grid.width - 1 || y <= 1 || y == grid.height - 1;
+                EXPECT_EQ(grid.At(x, y) == ColliderId(), frame) << "cell " << x << ", " << y;
+            }
+    }
+}
+
+TEST_F(OfficialLevels, EverySpawnHasRoomForABodyOnTheSurfaceItFallsOnto)
+{
+    for (const auto& [name, level] : levels)
+    {
+        const Grid grid(level);
+        for (const SpawnCell& spawn : SpawnCells(grid))
+        {
+            SCOPED_TRACE(name + " spawn at " + std::to_string(spawn.x) + ", " + std::to_string(spawn.y));
+            const glm::vec2 point = SpawnPointOf(spawn.x, spawn.y);
+            const float left = point.x - kBodyWidth / 2.0f;
+            const float right = point.x + kBodyWidth / 2.0f;
+            // The highest standing top under the body's width, at or below the point.
+            float landing = -1.0e9f;
+            for (int32_t y = 0; y < grid.height; ++y)
+                for (int32_t x = 0; x < grid.width; ++x)
+                {
+                    const Box cell = CellBox(x, y);
+                    if (grid.Solid(x, y) && cell.left < right - kEdgeSlack && cell.right > left + kEdgeSlack &&
+                        cell.top <= point.y + kEdgeSlack)
+                        landing = std::max(landing, cell.top);
+                }
+            ASSERT_GT(landing, 0.0f) << "nothing to land on";
+            const Box body{left, landing, right, landing + kBodyHeight};
+            for (int32_t y = 0; y < grid.height; ++y)
+                for (int32_t x = 0; x < grid.width; ++x)
+                    EXPECT_FALSE(grid.Solid(x, y) && Overlap(body, CellBox(x, y)))
+                        << "the body standing at " << landing << " meets the cell " << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(OfficialLevels, PlayerSpawnsAreABodyWidthApart)
+{
+    for (const auto& [name, level] : levels)
+    {
+        SCOPED_TRACE(name);
+        std::vector<SpawnCell> spawns = SpawnCells(Grid(level));
+        std::erase_if(spawns, [](const SpawnCell& spawn) { return spawn.type != SpawnId(); });
+        for (size_t a = 0; a < spawns.size(); ++a)
+            for (size_t b = a + 1; b < spawns.size(); ++b)
+                EXPECT_GE(glm::distance(SpawnPointOf(spawns[a].x, spawns[a].y), SpawnPointOf(spawns[b].x, spawns[b].y)),
+                          kBodyWidth)
+                    << "spawns at " << spawns[a].x << ", " << spawns[a].y << " and " << spawns[b].x << ", "
+                    << spawns[b].y;
     }
 }
 } // namespace

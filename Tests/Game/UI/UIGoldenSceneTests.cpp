@@ -1,8 +1,8 @@
 // One scene of every widget at the window's default 1280 by 720, drawn by the
 // game's passes and compared with its golden: a modal with three buttons (the
 // second focused), a prompt, a slider, a hex hover, a player portrait with its
-// figure in the first player's colours, the version line and the credits part
-// of the way up behind them.
+// figure in the first player's colours and the winner screen's placing, the
+// version line and the credits part of the way up behind them.
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Assets/Image.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
@@ -95,8 +95,8 @@ TEST_F(UIGoldenSceneOwnStackTest, EveryWidgetInOneScene)
     hover->SetColour({0.91f, 0.33f, 0.24f, 1.0f});
 
     const glm::vec4 playerColour{0.91f, 0.33f, 0.24f, 1.0f};
-    const auto portrait = UIPlayerPortrait::Create(s, X::NullEntity, {1.0f, 1.0f}, {80.0f, 200.0f}, "P1", "P1",
-                                                   "WINNER", playerColour, TintedRonin(GetDefaultPaletteChoices()[0]));
+    const auto portrait = UIPlayerPortrait::Create(s, X::NullEntity, {1.0f, 1.0f}, {80.0f, 200.0f}, "P1", "P1", "1ST",
+                                                   playerColour, TintedRonin(GetDefaultPaletteChoices()[0]));
     portrait->SetStreakText("x3");
     portrait->SetStreakTextColour({1.0f, 0.85f, 0.3f, 1.0f});
 
