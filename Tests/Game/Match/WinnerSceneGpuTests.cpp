@@ -10,7 +10,10 @@
 #include "Engine/Source/ECS/Query.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/ECS/TransformHandle.h"
+#include "Game/Rendering/CLight.h"
 #include "Game/Rendering/CTextBox.h"
+#include "Game/Rendering/CUniformsForward.h"
+#include "Game/Rendering/SetTextureFromAsset.h"
 #include "Game/Match/CreateGameMode.h"
 #include "Game/Match/DeathmatchClassicGameMode.h"
 #include "Game/Match/GameModeHolder.h"
@@ -172,5 +175,46 @@ TEST_F(WinnerSceneTest, FourPlayersAsTheScreenShowsThem)
         scene->Update(kFrame);
     const Golden::Pixels frame = Capture(3);
     EXPECT_TRUE(Golden::MatchesGolden(frame, "WinnerScene4Players", {2, 64}));
+}
+using BackdropTest = SceneCapture::SceneTest;
+
+TEST_F(BackdropTest, AFactoryArenaGetsItsBackgroundBehindEverythingAndThreeLights)
+{
+    SceneManager manager;
+    DeathmatchClassicGameMode mode(&manager);
+    X::Space world;
+    mode.SelectBackdrop("Factory");
+    mode.GetCurrentBackdrop().Apply(world);
+    int lights = 0;
+    X::Internal::Query<CTransform, CLight>::ForEach(world, [&lights](X::Entity, CTransform&, CLight& light) {
+        EXPECT_EQ(light.GetRadius(), 16.0f);
+        ++lights;
+    });
+    EXPECT_EQ(lights, 3);
+    int backgrounds = 0;
+    X::Internal::Query<CName, CTransform, CUniformsForward>::ForEach(
+        world,
+        [&backgrounds](X::Entity, CName& name, CTransform& transform, CUniformsForward& uniforms)
+        {
+            EXPECT_EQ(name.name, "Factory Background");
+            EXPECT_EQ(transform.GetLayer(), -0.5f);
+            EXPECT_EQ(uniforms.textureName, "ClassicMode:Environment:Textures:Background");
+            EXPECT_NE(uniforms.textureIndex, MissingTextureIndex());
+            ++backgrounds;
+        });
+    EXPECT_EQ(backgrounds, 1);
+
+    // The editor's test arena: its own picture and no lights; an unknown
+    // picture shows the missing texture.
+    X::Space holodeck;
+    mode.SelectBackdrop("Holodeck");
+    ArenaBackdrop unknown = mode.GetCurrentBackdrop();
+    unknown.backgroundName = "LevelEditor:Environment:Textures:NoSuchPicture";
+    unknown.Apply(holodeck);
+    X::Internal::Query<CUniformsForward>::ForEach(holodeck, [](X::Entity, CUniformsForward& uniforms)
+                                                  { EXPECT_EQ(uniforms.textureIndex, MissingTextureIndex()); });
+    int holodeckLights = 0;
+    X::Internal::Query<CLight>::ForEach(holodeck, [&holodeckLights](X::Entity, CLight&) { ++holodeckLights; });
+    EXPECT_EQ(holodeckLights, 0);
 }
 } // namespace
