@@ -5,7 +5,6 @@
 #include "Game/Players/CSword.h"
 
 #include <algorithm>
-#include <utility>
 
 CHealth::CHealth() : events{DamageEvent(this), DamageEvent(this), DamageEvent(this)} {}
 
@@ -17,14 +16,6 @@ CHealth::CHealth(const CHealth& other)
         events[i] = other.events[i];
 }
 
-CHealth::CHealth(CHealth&& other) noexcept
-    : health(other.health), invulnerable(other.invulnerable), shield(other.shield),
-      events{DamageEvent(this), DamageEvent(this), DamageEvent(this)}
-{
-    for (size_t i = 0; i < kDamageKindCount; ++i)
-        events[i] = std::move(other.events[i]);
-}
-
 CHealth& CHealth::operator=(const CHealth& other)
 {
     if (this == &other)
@@ -34,18 +25,6 @@ CHealth& CHealth::operator=(const CHealth& other)
     shield = other.shield;
     for (size_t i = 0; i < kDamageKindCount; ++i)
         events[i] = other.events[i];
-    return *this;
-}
-
-CHealth& CHealth::operator=(CHealth&& other) noexcept
-{
-    if (this == &other)
-        return *this;
-    health = other.health;
-    invulnerable = other.invulnerable;
-    shield = other.shield;
-    for (size_t i = 0; i < kDamageKindCount; ++i)
-        events[i] = std::move(other.events[i]);
     return *this;
 }
 

@@ -1,6 +1,7 @@
 #include "Game/Players/PlayerMovementStates.h"
 
 #include "Game/Players/CPlayer.h"
+#include "Game/Players/PlayerContent.h"
 #include "Game/Players/PlayerMeleeStates.h"
 #include "Game/Players/PlayerStateEvents.h"
 #include "Game/Players/PlayerStateRules.h"
@@ -110,7 +111,7 @@ void Crouch::Enter()
         hitbox->SetSize(transform, {savedHitboxSize.x, height * 0.5f});
         hitbox->SetOffset({savedHitboxOffset.x, savedHitboxOffset.y - GravitySign(player) * height * 0.25f});
     }
-    Audio::PostEvent(kCrouchSound);
+    Audio::PostEvent(PlayerContent::kCrouchEvent);
 }
 
 void Crouch::Exit()

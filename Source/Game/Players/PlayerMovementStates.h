@@ -35,9 +35,6 @@ class Run final : public PlayerStateBase<Run>
 class Crouch final : public PlayerStateBase<Crouch>
 {
   public:
-    // The crouch sound; silent until its clip exists.
-    static constexpr uint32_t kCrouchSound = 3989731860u;
-
     using PlayerStateBase::PlayerStateBase;
     void Enter() override;
     StateResult Update(float dt) override;

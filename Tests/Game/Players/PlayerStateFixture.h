@@ -6,7 +6,8 @@
 // player's floor), the attack queue, and optionally one physics step.
 //
 // The frame step is 1/32 s, exact in binary, so timing edges fall where the
-// rules put them. CPlayer loads a texture, so the fixture holds a device.
+// rules put them. CPlayer loads a texture, so the fixture draws on the
+// program's rendering stack.
 
 #include "Game/Players/CHealth.h"
 #include "Game/Players/CPlayer.h"
@@ -25,6 +26,7 @@
 #include "Engine/Source/Physics/PhysicsWorld.h"
 #include "Game/Rendering/CUniformsForward.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -42,16 +44,13 @@ struct EntityOrder
     }
 };
 
-class Fixture : public SceneCapture::SceneCaptureTest
+class Fixture : public SceneCapture::SceneTest
 {
   protected:
     static float FrameStep() { return kDt; }
 
     void SetUp() override
     {
-        SceneCaptureTest::SetUp();
-        // Textures join the global texture array, which the context's passes declare.
-        StartContext();
         FrameTime::SetSource(&FrameStep);
         ClearQueues();
         space = std::make_unique<X::Space>();
@@ -63,7 +62,6 @@ class Fixture : public SceneCapture::SceneCaptureTest
         space.reset();
         ClearQueues();
         FrameTime::SetSource(nullptr);
-        SceneCaptureTest::TearDown();
     }
 
     static void ClearQueues()
@@ -178,7 +176,14 @@ class Fixture : public SceneCapture::SceneCaptureTest
         }
         Delegate::GetCountdownQueue("PlayerManager_PostUpdate").Update(kDt);
         if (physics)
-            world.Step(*space, kDt);
+            StepPhysics();
+    }
+
+    // Exactly one fixed step of the physics world.
+    void StepPhysics()
+    {
+        world.accumulator = std::nextafter(world.fixedStep, 1.0f);
+        world.Step(*space, 0.0f);
     }
 
     void Frames(int n, bool gravity = false, bool physics = false)
