@@ -13,12 +13,12 @@
 #include "Engine/Source/Core/FrameTime.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
-#include "Engine/Source/Physics/CPhysics.h"
 #include "Engine/Source/Input/WindowsInputManager.h"
+#include "Engine/Source/Physics/CPhysics.h"
 #include "Engine/Source/Physics/PhysicsWorld.h"
 #include "Game/Levels/LevelFile.h"
-#include "Game/Levels/Tilemap.h"
 #include "Game/Levels/TileTypes.h"
+#include "Game/Levels/Tilemap.h"
 #include "Game/Players/PlayerContent.h"
 #include "Game/Players/PlayerInfo.h"
 #include "Game/Players/PlayerManager.h"
@@ -162,7 +162,8 @@ void BM_PlayerManagerUpdate(benchmark::State& state)
                 return positions;
             };
             // With the weapons: every player trails afterimages, and six
-            // shurikens and two swords are kept in flight.
+            // shurikens and two swords are kept in flight. The players are
+            // made one team, so the weapons pass through them and no one dies.
             const bool weapons = state.range(0) != 0;
             auto arm = [&]
             {
@@ -172,6 +173,7 @@ void BM_PlayerManagerUpdate(benchmark::State& state)
                 {
                     const X::Entity player = manager.GetPlayerEntity(ids[i]);
                     space.GetComponent<CPlayer>(player).afterimages = true;
+                    space.GetComponent<CPlayer>(player).team = 0;
                     if (manager.shurikenManager.stateMachines.size() < 6)
                         manager.shurikenManager.SpawnShuriken({&space, player});
                     if (manager.swordManager.stateMachines.size() < 2)
