@@ -139,9 +139,8 @@ inline constexpr uint32_t kShurikenHitEvent = 0x2990ECB0u;
 inline constexpr uint32_t kRicochetEvent = 0xB9C3625Du;
 
 inline constexpr std::array kSoundEvents = {
-    kKilledEvent,      kDownAttackImpactEvent, kDiveKillImpactEvent, kShurikenThrownEvent, kSlashEvent,
-    kSwordThrownEvent, kDiveEvent,             kJetpackLoopEvent,    kJetpackStopEvent,    kJumpEvent,
-    kRunLoopEvent,     kRunStopEvent,          kCrouchEvent,         kMeleeHitEvent,       kWeaponStuckEvent,
-    kShurikenHitEvent, kRicochetEvent,
+    kKilledEvent, kDownAttackImpactEvent, kDiveKillImpactEvent, kShurikenThrownEvent, kSlashEvent,    kSwordThrownEvent,
+    kDiveEvent,   kJetpackLoopEvent,      kJetpackStopEvent,    kJumpEvent,           kRunLoopEvent,  kRunStopEvent,
+    kCrouchEvent, kMeleeHitEvent,         kWeaponStuckEvent,    kShurikenHitEvent,    kRicochetEvent,
 };
 } // namespace PlayerContent
