@@ -191,6 +191,11 @@ void ReleaseValidationProbe()
 
 Test::Test()
 {
+    // A program linked with GoogleTest's own main never installs the capture,
+    // so the layer's messages would go unread and every test would pass.
+    if (GetCapture().readEnd < 0)
+        ADD_FAILURE() << "the validation capture is not installed: this GPU test program runs GoogleTest's main "
+                         "instead of the GPU test main (link the GPU test support without GTest::gtest_main)";
     // Whatever earlier code left behind belongs to no test; main() reports it.
     std::string stray = TakeValidationMessages();
     if (!stray.empty())
