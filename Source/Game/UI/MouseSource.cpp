@@ -25,3 +25,33 @@ glm::ivec2 SDLMouseSource::WindowSize()
     const hv::WindowSize size = engine->window->GetSize();
     return {static_cast<int>(size.width), static_cast<int>(size.height)};
 }
+
+namespace
+{
+MouseSource* defaultSource = nullptr;
+
+// Each cursor owns its source; this one hands every call to the shared one.
+class SharedMouseSource : public MouseSource
+{
+  public:
+    explicit SharedMouseSource(MouseSource& shared) : target(&shared) {}
+    glm::ivec2 RelativeMotion() override { return target->RelativeMotion(); }
+    uint32_t State(int32_t& x, int32_t& y) override { return target->State(x, y); }
+    glm::ivec2 WindowSize() override { return target->WindowSize(); }
+
+  private:
+    MouseSource* target;
+};
+} // namespace
+
+void SetDefaultMouseSource(MouseSource* source)
+{
+    defaultSource = source;
+}
+
+std::unique_ptr<MouseSource> MakeDefaultMouseSource()
+{
+    if (defaultSource)
+        return std::make_unique<SharedMouseSource>(*defaultSource);
+    return std::make_unique<SDLMouseSource>();
+}

@@ -1,10 +1,12 @@
 #pragma once
 // Where the virtual cursor reads the mouse: SDL's relative motion and pointer
 // state, and the size of the window the pointer lies in. The game reads SDL
-// and the engine's window; tests hand in their own source.
+// and the engine's window; tests hand in their own source, or set one shared
+// source as the default so that cursors made deep inside a scene read it too.
 
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <memory>
 
 class MouseSource
 {
@@ -27,3 +29,10 @@ class SDLMouseSource : public MouseSource
     // The engine's window.
     glm::ivec2 WindowSize() override;
 };
+
+// The mouse of cursors made without a source of their own: SDL's, unless a
+// source is set here. The set source is not owned and must outlive the
+// cursors made while it is set; nullptr goes back to SDL.
+void SetDefaultMouseSource(MouseSource* source);
+// A source reading the default: SDL, or the set source.
+std::unique_ptr<MouseSource> MakeDefaultMouseSource();
