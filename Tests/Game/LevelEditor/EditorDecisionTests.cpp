@@ -1,11 +1,13 @@
 #include "Game/LevelEditor/EditorPanels.h"
 #include "Game/LevelEditor/EditorPopups.h"
 #include "Game/LevelEditor/FirstVisit.h"
+#include "Game/LevelEditor/TileChoice.h"
 #include "Game/LevelEditor/TileWindow.h"
 #include "Game/Levels/LevelData.h"
 #include "Game/Levels/LevelFiles.h"
 #include "Game/Levels/LevelRegistry.h"
 #include "Game/Levels/LevelTestEnvironment.h"
+#include "Game/Levels/LevelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,36 @@ TEST(TileWindow, FollowsTheChoiceAndGrowsOnBothSides)
         EXPECT_EQ(window.last, step.last) << step.choose << " " << step.count;
     }
     EXPECT_FALSE(window.Shows(4));
+}
+
+TEST(TileChoice, TheSwatchesListTheRegisteredTypesAndSpawnPointsDimTheCursor)
+{
+    using namespace LevelTests;
+    const std::vector<uint32_t> order{ColliderId(), PlatformId(), SpawnId(), OddballId()};
+    EXPECT_EQ(EditorTileTypes(), order);
+    struct Case
+    {
+        uint32_t type;
+        const char* name;
+        const char* description;
+        bool spawn;
+    };
+    const Case cases[] = {
+        {ColliderId(), "COLLIDER", "INVISIBLE BLOCKS THAT CAN BE COLLIDED WITH", false},
+        {PlatformId(), "PLATFORM", "PLAYERS STAND ON THESE", false},
+        {SpawnId(), "SPAWN POINT", "PLAYERS SPAWN HERE", true},
+        {OddballId(), "ODDBALL SPAWN", "ODDBALLS CAN SPAWN HERE", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TileChoice choice = ChooseTile(c.type);
+        EXPECT_EQ(choice.name, c.name);
+        EXPECT_EQ(choice.description, c.description);
+        EXPECT_EQ(choice.spawnPoint, c.spawn);
+        EXPECT_EQ(choice.markerShown, c.spawn);
+        EXPECT_FLOAT_EQ(choice.cursorOpacity, c.spawn ? 0.3f : 1.0f);
+    }
 }
 
 TEST(EditorPopups, EachOperationAndLevelStateGetsItsPopup)
