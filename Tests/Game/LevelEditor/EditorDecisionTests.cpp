@@ -1,6 +1,7 @@
 #include "Game/LevelEditor/EditorPanels.h"
 #include "Game/LevelEditor/EditorPopups.h"
 #include "Game/LevelEditor/FirstVisit.h"
+#include "Game/LevelEditor/LocalFolderTest.h"
 #include "Game/LevelEditor/TileChoice.h"
 #include "Game/LevelEditor/TileWindow.h"
 #include "Game/Levels/LevelData.h"
@@ -217,19 +218,14 @@ TEST(EditorPopups, EachOperationAndLevelStateGetsItsPopup)
     }
 }
 
-class EditorSaveTest : public testing::Test
+class EditorSaveTest : public LocalFolderTest
 {
   protected:
     void SetUp() override
     {
-        std::filesystem::remove_all(LevelTestEnvironment::LocalFolder());
+        LocalFolderTest::SetUp();
         data.name = "Mine";
         data.category = "Local";
-    }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(LevelTestEnvironment::LocalFolder());
-        LevelFiles::SetFolder(LevelTestEnvironment::LocalFolder());
     }
 
     LevelRegistry registry;
@@ -238,11 +234,7 @@ class EditorSaveTest : public testing::Test
 
 TEST_F(EditorSaveTest, AFailedSaveGivesItsReasonForTheErrorModal)
 {
-    // A regular file where the level folder should be: the folder cannot be
-    // made, whoever runs the test (root included).
-    const std::filesystem::path blocked = LevelTestEnvironment::Root() / "Blocked";
-    TestSupport::WriteText(blocked, "not a folder");
-    LevelFiles::SetFolder(blocked / "Local");
+    BlockFolder("Blocked");
     const std::string reason = TrySave(data, "Mine", "Local");
     ASSERT_FALSE(reason.empty());
     EXPECT_NE(reason.find("Blocked"), std::string::npos) << reason;
@@ -254,7 +246,6 @@ TEST_F(EditorSaveTest, AFailedSaveGivesItsReasonForTheErrorModal)
     ASSERT_EQ(modal.buttons.size(), 1u);
     EXPECT_EQ(modal.buttons[0].label, "OK");
     EXPECT_EQ(modal.buttons[0].action, PopupAction::Release);
-    std::filesystem::remove(blocked);
 }
 
 TEST_F(EditorSaveTest, ASaveThatWorksReportsNothingAndWritesTheFile)

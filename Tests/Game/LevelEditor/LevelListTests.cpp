@@ -1,4 +1,5 @@
 #include "Game/LevelEditor/LevelList.h"
+#include "Game/LevelEditor/LocalFolderTest.h"
 #include "Game/Levels/LevelData.h"
 #include "Game/Levels/LevelFiles.h"
 #include "Game/Levels/LevelRegistry.h"
@@ -58,15 +59,8 @@ TEST(LevelListWindow, SixRowsShowAndTheFocusScrollsPastThem)
     EXPECT_FALSE(empty.ShowsArrowDown());
 }
 
-class LevelListTest : public testing::Test
+class LevelListTest : public LocalFolderTest
 {
-  protected:
-    void SetUp() override { std::filesystem::remove_all(LevelTestEnvironment::LocalFolder()); }
-    void TearDown() override
-    {
-        LevelFiles::SetFolder(LevelTestEnvironment::LocalFolder());
-        std::filesystem::remove_all(LevelTestEnvironment::LocalFolder());
-    }
 };
 
 TEST_F(LevelListTest, OfficialAndLocalLevelsAreListed)
@@ -92,14 +86,11 @@ TEST_F(LevelListTest, WhatCannotBeReadListsNothingWithAWarning)
     EXPECT_TRUE(missing.names.empty());
     EXPECT_NE(missing.warning.find("NoSuchCategory"), std::string::npos) << missing.warning;
 
-    const std::filesystem::path blocked = LevelTestEnvironment::Root() / "BlockedList";
-    TestSupport::WriteText(blocked, "not a folder");
-    LevelFiles::SetFolder(blocked / "Local");
+    const std::filesystem::path folder = BlockFolder("BlockedList");
     const CategoryLevels local = ListCategoryLevels("Local");
     EXPECT_TRUE(local.names.empty());
-    EXPECT_NE(local.warning.find((blocked / "Local").string()), std::string::npos) << local.warning;
+    EXPECT_NE(local.warning.find(folder.string()), std::string::npos) << local.warning;
     EXPECT_NE(local.warning.find(": "), std::string::npos);
-    std::filesystem::remove(blocked);
 }
 
 TEST_F(LevelListTest, AFailedLoadShowsItsCodeAndMessage)

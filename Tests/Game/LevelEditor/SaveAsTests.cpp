@@ -1,3 +1,4 @@
+#include "Game/LevelEditor/LocalFolderTest.h"
 #include "Game/LevelEditor/SaveAsName.h"
 #include "Game/Levels/LevelData.h"
 #include "Game/Levels/LevelFiles.h"
@@ -118,16 +119,9 @@ TEST(SaveAsName, OnlyOneTrailingBlankIsTrimmed)
     }
 }
 
-class SaveAsCheckTest : public testing::Test
+class SaveAsCheckTest : public LocalFolderTest
 {
   protected:
-    void SetUp() override { std::filesystem::remove_all(LevelTestEnvironment::LocalFolder()); }
-    void TearDown() override
-    {
-        LevelFiles::SetFolder(LevelTestEnvironment::LocalFolder());
-        std::filesystem::remove_all(LevelTestEnvironment::LocalFolder());
-    }
-
     LevelRegistry registry;
     LevelEditor::Data data{registry};
 };
@@ -176,9 +170,7 @@ TEST_F(SaveAsCheckTest, NamesAreCheckedBeforeTheyAreSaved)
 // fails with the name and category kept.
 TEST_F(SaveAsCheckTest, AnUnusableFolderIsAnErrorAndTheLevelKeepsItsName)
 {
-    const std::filesystem::path blocked = LevelTestEnvironment::Root() / "BlockedSaveAs";
-    TestSupport::WriteText(blocked, "not a folder");
-    LevelFiles::SetFolder(blocked / "Local");
+    BlockFolder("BlockedSaveAs");
     data.name = "Before";
     data.category = "Official";
 
@@ -191,7 +183,6 @@ TEST_F(SaveAsCheckTest, AnUnusableFolderIsAnErrorAndTheLevelKeepsItsName)
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(data.name, "Before");
     EXPECT_EQ(data.category, "Official");
-    std::filesystem::remove(blocked);
 }
 
 TEST_F(SaveAsCheckTest, ASavedLevelTakesTheNameAndTheLocalCategory)
