@@ -1,5 +1,6 @@
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
+#include "Game/LevelEditor/BrushStroke.h"
 #include "Game/LevelEditor/Grid.h"
 #include "Game/LevelEditor/GridFill.h"
 #include "Game/Levels/LevelData.h"
@@ -193,5 +194,97 @@ TEST_F(GridTest, RefillShowsTheFirstLayerAndSkipsCellsOutsideTheGrid)
     EXPECT_EQ(grid.At({0, 0}).tileColour,
               glm::vec4(LevelEditor::PlacedTile{{0, 0}, LevelTests::ColliderId()}.GetEditorColor(), 1.0f));
     EXPECT_FLOAT_EQ(TileScale({0, 0}), 0.8f);
+}
+class BrushTest : public GridTest
+{
+  protected:
+    BrushTest()
+    {
+        grid.Resize(40, 23);
+        data.Reset(true);
+        data.brush = LevelTests::PlatformId();
+    }
+
+    bool Holds(glm::ivec2 cell) const
+    {
+        const auto column = data.layers[0].cells.find(cell.x);
+        return column != data.layers[0].cells.end() && column->second.contains(cell.y);
+    }
+
+    static glm::vec2 At(glm::ivec2 cell) { return {cell.x * 12.0f + 6.0f, cell.y * 12.0f + 6.0f}; }
+
+    LevelRegistry registry;
+    LevelEditor::Data data{registry};
+    LevelEditor::BrushStroke stroke;
+};
+
+TEST_F(BrushTest, AHeldPressPaintsEveryCrossedCellUntilReleased)
+{
+    stroke.Press(grid, data, At({2, 5}), true, true, false);
+    EXPECT_TRUE(stroke.IsPainting());
+    for (int x = 3; x <= 6; ++x)
+        stroke.Hold(grid, data, At({x, 5}), true, true);
+    stroke.Release();
+    stroke.Hold(grid, data, At({7, 5}), true, true);
+    for (int x = 2; x <= 6; ++x)
+    {
+        EXPECT_TRUE(Holds({x, 5})) << x;
+        EXPECT_TRUE(TileShown({x, 5})) << x;
+    }
+    EXPECT_FALSE(Holds({7, 5}));
+    EXPECT_FLOAT_EQ(TileScale({2, 5}), 0.2f); // painted squares pop in
+}
+
+TEST_F(BrushTest, TheRightButtonRemovesUntilTheLeftIsPressed)
+{
+    for (int x = 0; x < 3; ++x)
+        stroke.Press(grid, data, At({x, 1}), true, true, false);
+    stroke.Release();
+    stroke.Press(grid, data, At({0, 1}), true, true, true);
+    stroke.Release();
+    EXPECT_EQ(data.tool, LevelEditor::kRemoveMode);
+    stroke.Accept(grid, data, At({1, 1}), true, true); // Accept keeps the mode
+    EXPECT_FALSE(Holds({0, 1}));
+    EXPECT_FALSE(Holds({1, 1}));
+    EXPECT_FALSE(TileShown({1, 1}));
+    stroke.Press(grid, data, At({1, 1}), true, true, false);
+    EXPECT_EQ(data.tool, LevelEditor::kPlaceMode);
+    EXPECT_TRUE(Holds({1, 1}));
+    EXPECT_TRUE(Holds({2, 1}));
+}
+
+TEST_F(BrushTest, PressesOutsideTheGridIdleOrUnfocusedPaintNothing)
+{
+    struct Case
+    {
+        const char* what;
+        glm::vec2 world;
+        bool active;
+        bool focused;
+        bool paints;
+        glm::ivec2 cell;
+    };
+    const Case cases[] = {
+        {"less than a cell left of the grid", {-5.0f, 30.0f}, true, true, true, {0, 2}},
+        {"less than a cell below the grid", {30.0f, -5.0f}, true, true, true, {2, 0}},
+        {"a cell left of the grid", {-13.0f, 30.0f}, true, true, false, {}},
+        {"right of the grid", {481.0f, 30.0f}, true, true, false, {}},
+        {"an idle cursor", {30.0f, 30.0f}, false, true, false, {}},
+        {"a panel has the focus", {30.0f, 30.0f}, true, false, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        data.Reset(true);
+        data.brush = LevelTests::PlatformId();
+        LevelEditor::BrushStroke fresh;
+        fresh.Press(grid, data, c.world, c.active, c.focused, false);
+        EXPECT_EQ(fresh.IsPainting(), c.paints);
+        EXPECT_EQ(data.layers[0].cells.empty(), !c.paints);
+        if (c.paints)
+        {
+            EXPECT_TRUE(Holds(c.cell));
+        }
+    }
 }
 } // namespace
