@@ -92,6 +92,32 @@ struct PanelSwitch
     bool showTileTexts = false;
 };
 
+// Where the slides put the panels, worked out from the timers each frame;
+// the scene writes these into the panels' entities.
+struct PanelPlaces
+{
+    float toolsOutX = -142.5f;
+    float toolsMinX = -70.0f;
+    float opsOutX = 210.0f;
+    float opsSaveX = -80.0f;
+    float saveAlpha = 0.0f; // the save tab and buttons
+    float opsMinX = 70.0f;
+    float tilesTabY = -10.0f;
+    float tilesTabScaleX = 300.0f;
+    float dpadAlpha = 1.0f;
+    float dpadY = -60.0f;
+    float tileArrowLeftX = -20.0f;
+    float tileArrowRightX = 20.0f;
+    float markerAlpha = 0.0f;
+    float controlsY = 0.0f;
+    float controlsArrowX = 185.0f;
+};
+
+// Advances every unfinished timer by dt in the drawing order and updates the
+// places it drives. The spawn marker's pulse runs only while the spawn point
+// is chosen; it and the card's arrow turn round at each end, for ever.
+void UpdatePanels(PanelTimers& timers, PanelPlaces& places, float dt, bool spawnPointSelected);
+
 PanelSwitch SwitchPanel(Panel panel, bool open);
 // Sets the switch's timer directions.
 void Apply(PanelTimers& timers, const PanelSwitch& change);

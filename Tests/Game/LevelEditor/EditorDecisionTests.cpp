@@ -10,6 +10,7 @@
 #include "Game/Levels/LevelTestEnvironment.h"
 #include "Game/Levels/LevelTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace LevelEditor;
@@ -96,6 +97,63 @@ TEST(PanelSwitch, OpeningAndClosingSetTimerDirectionsAndHitAreas)
             EXPECT_EQ(timers[which].IsReversed(), expected) << kPanelTimers[i].key;
         }
     }
+}
+
+TEST(PanelSlides, AtTheStartTheIconsSlideInAndEveryPanelRestsClosed)
+{
+    PanelTimers timers;
+    PanelPlaces places;
+    UpdatePanels(timers, places, 0.1f, false);
+    EXPECT_FLOAT_EQ(places.toolsMinX, -35.0f); // half-way, the ease's middle
+    EXPECT_FLOAT_EQ(places.opsMinX, 35.0f);
+    UpdatePanels(timers, places, 0.1f, false);
+    EXPECT_FLOAT_EQ(places.toolsMinX, 0.0f);
+    EXPECT_FLOAT_EQ(places.opsMinX, 0.0f);
+    EXPECT_FLOAT_EQ(places.toolsOutX, -142.5f);
+    EXPECT_FLOAT_EQ(places.opsOutX, 210.0f);
+    EXPECT_FLOAT_EQ(places.controlsY, 0.0f);
+    EXPECT_FLOAT_EQ(places.tilesTabScaleX, 300.0f);
+
+    // Opening the tile panel and closing it half-way turns the slide back.
+    Apply(timers, SwitchPanel(Panel::Tiles, true));
+    UpdatePanels(timers, places, 0.2f, false);
+    EXPECT_FLOAT_EQ(places.tilesTabY, -50.0f);
+    EXPECT_FLOAT_EQ(places.tilesTabScaleX, 480.0f);
+    EXPECT_FLOAT_EQ(places.dpadAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(places.tileArrowRightX, 130.0f);
+    Apply(timers, SwitchPanel(Panel::Tiles, false));
+    UpdatePanels(timers, places, 0.1f, false);
+    EXPECT_FLOAT_EQ(places.tilesTabY, -30.0f);
+    UpdatePanels(timers, places, 0.1f, false);
+    EXPECT_FLOAT_EQ(places.tilesTabY, -10.0f);
+}
+
+TEST(PanelSlides, TheCardsArrowAndTheSpawnMarkerPulseForEver)
+{
+    PanelTimers timers;
+    PanelPlaces places;
+    float lowest = 1000.0f;
+    float highest = -1000.0f;
+    for (int frame = 0; frame < 300; ++frame) // five seconds: card hidden all along
+    {
+        UpdatePanels(timers, places, 1.0f / 60.0f, false);
+        lowest = std::min(lowest, places.controlsArrowX);
+        highest = std::max(highest, places.controlsArrowX);
+    }
+    EXPECT_NEAR(lowest, 185.0f, 0.05f);
+    EXPECT_NEAR(highest, 205.0f, 0.05f);
+    EXPECT_EQ(places.markerAlpha, 0.0f); // the marker waits while another type is chosen
+    EXPECT_EQ(timers[PanelTimer::RoninFade].value, 0.0f);
+
+    UpdatePanels(timers, places, 0.25f, true);
+    EXPECT_FLOAT_EQ(places.markerAlpha, 0.0625f);
+    UpdatePanels(timers, places, 0.75f, true);
+    EXPECT_FLOAT_EQ(places.markerAlpha, 1.0f);
+    EXPECT_TRUE(timers[PanelTimer::RoninFade].IsReversed()); // and back
+    UpdatePanels(timers, places, 0.25f, true);
+    EXPECT_FLOAT_EQ(places.markerAlpha, 0.9375f);
+    UpdatePanels(timers, places, 0.25f, false);
+    EXPECT_FLOAT_EQ(places.markerAlpha, 0.9375f);
 }
 
 TEST(TileWindow, FollowsTheChoiceAndGrowsOnBothSides)
