@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace LevelEditor
 {
@@ -189,6 +190,14 @@ bool Data::Load(const std::string& levelName, const std::string& levelCategory)
     LevelFile::Level level;
     if (!ImportForLoad(levelName, levelCategory, level))
         return false;
+    if (level.width > kMaxColumns || level.height > kMaxRows)
+    {
+        errorCode = "Bravo Echo";
+        errorText = "The level \"" + levelName + "\" is " + std::to_string(level.width) + " x " +
+                    std::to_string(level.height) + " cells; the editor takes at most " + std::to_string(kMaxColumns) +
+                    " x " + std::to_string(kMaxRows);
+        return false;
+    }
     if (level.width == 0 && level.height == 0)
     {
         errorCode = "Sierra";

@@ -7,8 +7,9 @@
 //
 // Load checks the whole file before it replaces anything, so a failed load
 // leaves the data as it was except for errorCode and errorText: "Alpha Echo"
-// the level could not be looked up, "Bravo Echo" it could not be read, "Sierra"
-// the file holds no level. Save reports every failure by an exception; the file
+// the level could not be looked up, "Bravo Echo" it could not be read or is
+// larger than the editor takes (kMaxColumns by kMaxRows), "Sierra" the file
+// holds no level. Save reports every failure by an exception; the file
 // is replaced atomically, so a failed save leaves the old one whole.
 //
 // Cells outside the grid survive a load (they are the file's) and are dropped
@@ -52,6 +53,11 @@ class Data
   public:
     static constexpr const char* kLocalCategory = "Local";
     static constexpr const char* kCategoryPackagePrefix = "_LevelCategory_";
+    // The largest level the editor takes. Its grid never shrinks and each
+    // cell draws two sprites, so a larger grid would run past the sprites'
+    // uniform indices; a file may hold any size the level format allows.
+    static constexpr int32_t kMaxColumns = 64;
+    static constexpr int32_t kMaxRows = 48;
 
     // Works on `registry` for test plays; starts as Reset(true).
     explicit Data(LevelRegistry& registry);

@@ -40,6 +40,10 @@ struct PresetRegistry
     static inline std::unordered_map<uint32_t, bool> registeredIds;
     static inline std::unordered_map<uint32_t, std::type_index> presetTypes;
     static inline std::unordered_map<std::type_index, LayerFactory> layerFactories;
+    // The registered ids in registration order (the maps have none): the
+    // editor lists its tile types in this order. A type registered twice
+    // keeps its first place; names met only in a file are not listed.
+    static inline std::vector<uint32_t> registrationOrder;
 };
 
 bool IsRegistered(uint32_t id);
@@ -53,6 +57,8 @@ template <typename T> void RegisterTileType()
     const T sample{};
     const uint32_t id = sample.GetTypeId();
     const glm::vec4 colour = sample.GetEditorColour();
+    if (!IsRegistered(id))
+        PresetRegistry::registrationOrder.push_back(id);
     PresetRegistry::presetNames[id] = sample.GetDisplayName();
     PresetRegistry::presetColours[id] = glm::vec3(colour);
     PresetRegistry::registeredIds[id] = true;

@@ -29,6 +29,19 @@ glm::ivec2 SDLMouseSource::WindowSize()
 namespace
 {
 MouseSource* installedMouse = nullptr;
+
+// Each cursor owns its source; this one hands every call to the shared one.
+class SharedMouseSource : public MouseSource
+{
+  public:
+    explicit SharedMouseSource(MouseSource& shared) : target(&shared) {}
+    glm::ivec2 RelativeMotion() override { return target->RelativeMotion(); }
+    uint32_t State(int32_t& x, int32_t& y) override { return target->State(x, y); }
+    glm::ivec2 WindowSize() override { return target->WindowSize(); }
+
+  private:
+    MouseSource* target;
+};
 } // namespace
 
 MouseSource& DefaultMouseSource()
@@ -40,4 +53,11 @@ MouseSource& DefaultMouseSource()
 void SetDefaultMouseSource(MouseSource* source)
 {
     installedMouse = source;
+}
+
+std::unique_ptr<MouseSource> MakeDefaultMouseSource()
+{
+    if (installedMouse)
+        return std::make_unique<SharedMouseSource>(*installedMouse);
+    return std::make_unique<SDLMouseSource>();
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Where the virtual cursor reads the mouse: SDL's relative motion and pointer
 // state, and the size of the window the pointer lies in. The game reads SDL
-// and the engine's window; tests hand in their own source.
+// and the engine's window; tests hand in their own source, or set one shared
+// source as the default so that cursors made deep inside a scene read it too.
 
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <memory>
 
 class MouseSource
 {
@@ -28,8 +30,11 @@ class SDLMouseSource : public MouseSource
     glm::ivec2 WindowSize() override;
 };
 
-// The process-wide mouse for code that reads it directly (the mine field):
-// SDL's unless a test installs its own. Installing nullptr puts SDL's back;
-// the caller keeps ownership of what it installs and removes it before it dies.
+// The process-wide mouse: SDL's unless a test installs its own. Installing
+// nullptr puts SDL's back; the caller keeps ownership of what it installs and
+// removes it before it dies (and before the cursors made while it was set).
+// Code that reads the mouse directly (the mine field) takes the reference;
+// cursors made without a source of their own take a source that reads it.
 MouseSource& DefaultMouseSource();
 void SetDefaultMouseSource(MouseSource* source);
+std::unique_ptr<MouseSource> MakeDefaultMouseSource();

@@ -26,7 +26,7 @@ std::shared_ptr<UIVirtualCursor> UIVirtualCursor::Create(X::Space& space, glm::v
 
 UIVirtualCursor::UIVirtualCursor(X::Space& owner, glm::vec2 position, X::Entity parent,
                                  std::unique_ptr<MouseSource> source)
-    : space(&owner), mouse(source ? std::move(source) : std::make_unique<SDLMouseSource>())
+    : space(&owner), mouse(source ? std::move(source) : MakeDefaultMouseSource())
 {
     root = space->CreateEntity();
     if (parent.IsNull())

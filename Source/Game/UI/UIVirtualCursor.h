@@ -46,7 +46,8 @@ class UIVirtualCursor
     static constexpr const char* kPackage = "UI:Textures:VirtualCursor";
     static constexpr const char* kTexture = "Cursor";
 
-    // Without a mouse source the cursor reads SDL.
+    // Without a mouse source the cursor reads the default one (SDL unless a
+    // test has set another, MouseSource.h).
     static std::shared_ptr<UIVirtualCursor> Create(X::Space& space, glm::vec2 position,
                                                    X::Entity parent = X::NullEntity,
                                                    std::unique_ptr<MouseSource> mouse = nullptr);

@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <tuple>
 
 using namespace LevelTests;
 
@@ -146,6 +148,19 @@ TEST_F(LevelDataTest, LoadKeepsCellsOutsideTheGridThatAFileHolds)
     EXPECT_TRUE(data.layers[0].cells.contains(-2));
 }
 
+TEST_F(LevelDataTest, TheLargestLevelTheEditorTakesLoads)
+{
+    LevelFiles::EnsureFolder();
+    LevelFile::Level level = MakeLevel({{63, 47, ColliderId()}});
+    level.width = LevelEditor::Data::kMaxColumns;
+    level.height = LevelEditor::Data::kMaxRows;
+    LevelFile::Export((LevelTestEnvironment::LocalFolder() / "Largest.lvl").string(), level);
+    ASSERT_TRUE(data.Load("Largest", "Local")) << data.errorText;
+    EXPECT_EQ(data.width, 64);
+    EXPECT_EQ(data.height, 48);
+    EXPECT_TRUE(data.layers[0].cells.at(63).contains(47));
+}
+
 struct FailedLoad
 {
     const char* what;
@@ -164,6 +179,11 @@ TEST_F(LevelDataTest, FailedLoadsSetTheirCodeAndChangeNothingElse)
     TestSupport::WriteText(local / "BadModes.lvl",
                            "{ 'level': { 'name': 'x', 'category': 'y', 'scale': { 'x': 40, 'y': 23 },"
                            " 'gamemodes': 'abc', 'layers': [] } }");
+    // The editor's grid takes at most 64 x 48 cells; the file format allows more.
+    for (const auto& [file, x, y] : {std::tuple{"Wide65", 65, 23}, std::tuple{"Tall49", 40, 49}})
+        TestSupport::WriteText(local / (std::string(file) + ".lvl"),
+                               "{ 'level': { 'name': 'x', 'category': 'y', 'scale': { 'x': " + std::to_string(x) +
+                                   ", 'y': " + std::to_string(y) + " }, 'gamemodes': '0', 'layers': [] } }");
     TestSupport::WriteText(local / "Huge.lvl",
                            "{ 'level': { 'name': 'x', 'category': 'y', 'scale': { 'x': 100000, 'y': 100000 },"
                            " 'gamemodes': '0', 'layers': [] } }");
@@ -172,6 +192,8 @@ TEST_F(LevelDataTest, FailedLoadsSetTheirCodeAndChangeNothingElse)
         {"not NBT", "Garbage", "Local", "Bravo Echo", "Garbage.lvl\": it is not NBT"},
         {"bad game modes", "BadModes", "Local", "Bravo Echo", "\"gamemodes\""},
         {"crafted size", "Huge", "Local", "Bravo Echo", "cells on each axis"},
+        {"wider than the editor", "Wide65", "Local", "Bravo Echo", "is 65 x 23 cells"},
+        {"taller than the editor", "Tall49", "Local", "Bravo Echo", "is 40 x 49 cells"},
         {"no level compound", "Empty", "Local", "Sierra", ""},
         {"unknown category", "Ascent", "NoSuchCategory", "Alpha Echo", "LevelsPackage:Levels:NoSuchCategory:Ascent"},
         {"unknown official level", "Nope", "Official", "Alpha Echo", "Nope"},

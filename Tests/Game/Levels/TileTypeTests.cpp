@@ -8,6 +8,7 @@
 #include "Engine/Source/Physics/AABBCollider.h"
 #include "Game/Levels/LevelTestSupport.h"
 #include "Game/Levels/PresetRegistry.h"
+#include "Game/Levels/TileTypes.h"
 #include "Game/Levels/Tilemap.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,15 @@ TEST(TileTypes, TheEmptyBrushAndNamesMetOnlyInFilesAreNotRegistered)
     // Meeting a registered name in a file changes nothing about it.
     EXPECT_EQ(Tiles::NoteTypeName("Collider"), ColliderId());
     EXPECT_TRUE(Tiles::IsRegistered(ColliderId()));
+}
+
+// The editor lists its tile types in this order; the registry's maps have none.
+TEST(TileTypes, RegisteredIdsKeepTheirRegistrationOrder)
+{
+    Tiles::NoteTypeName("Only In A File");
+    Tiles::RegisterTileTypes(); // a second registration keeps the first places
+    const std::vector<uint32_t> expected{ColliderId(), PlatformId(), SpawnId(), OddballId()};
+    EXPECT_EQ(Tiles::PresetRegistry::registrationOrder, expected);
 }
 
 TEST(TileTypes, UnregisteredIdsZeroAndHighBitStayUnregistered)

@@ -2,6 +2,7 @@
 #include "Engine/Input/VirtualController.h"
 #include "Engine/Source/Input/WindowsInputManager.h"
 #include "Game/UI/CUICollider.h"
+#include "Game/UI/FakeMouse.h"
 #include "Game/UI/FocusFixture.h"
 #include "Game/UI/UIVirtualCursor.h"
 
@@ -10,34 +11,6 @@
 namespace
 {
 testing::Environment* const kSdl = testing::AddGlobalTestEnvironment(new SdlControllerEnvironment);
-
-// Relative motion is what moved since the last read, as SDL reports it.
-class FakeMouse : public MouseSource
-{
-  public:
-    glm::ivec2 motion{0, 0};
-    int32_t x = 0;
-    int32_t y = 0;
-    uint32_t buttons = 0;
-    glm::ivec2 size{1280, 720};
-
-    // Puts the pointer at a UI position of the 1280 by 720 window.
-    void MoveToUI(glm::vec2 position)
-    {
-        x = static_cast<int32_t>(position.x * 2.0f);
-        y = static_cast<int32_t>(720.0f - position.y * 2.0f);
-        motion = {1, 1};
-    }
-
-    glm::ivec2 RelativeMotion() override { return std::exchange(motion, glm::ivec2{0, 0}); }
-    uint32_t State(int32_t& outX, int32_t& outY) override
-    {
-        outX = x;
-        outY = y;
-        return buttons;
-    }
-    glm::ivec2 WindowSize() override { return size; }
-};
 
 Input::MappedInput Stick(std::optional<float> x, std::optional<float> y)
 {
@@ -171,6 +144,33 @@ TEST_F(VirtualCursorTest, TheFirstUpdateMovesButChangesNoFocus)
     cursor->Update(0.1f);
     EXPECT_EQ(Ctx(root).focused, play) << "moving off every entry keeps the focus";
     EXPECT_TRUE(cursor->GetHovered().IsNull());
+}
+
+// Scenes make their cursors themselves; a test reaches them through the
+// process-wide default, and clearing it gives SDL back to new cursors.
+TEST_F(VirtualCursorTest, CursorsWithoutASourceReadTheDefaultMouse)
+{
+    FakeMouse shared;
+    SetDefaultMouseSource(&shared);
+    std::shared_ptr<UIVirtualCursor> first = UIVirtualCursor::Create(space, {320.0f, 180.0f});
+    std::shared_ptr<UIVirtualCursor> second = UIVirtualCursor::Create(space, {320.0f, 180.0f});
+    SetDefaultMouseSource(nullptr);
+    for (const auto& made : {first, second})
+    {
+        made->SetMouseEnabled(true);
+        made->Update(0.0f);
+        shared.MoveToUI({100, 50});
+        made->Update(0.1f);
+        EXPECT_NEAR(made->GetPosition().x, 100.0f, 0.01f);
+        EXPECT_NEAR(made->GetPosition().y, 50.0f, 0.01f);
+    }
+
+    std::shared_ptr<UIVirtualCursor> sdl = UIVirtualCursor::Create(space, {320.0f, 180.0f});
+    sdl->SetMouseEnabled(true);
+    sdl->Update(0.0f);
+    shared.MoveToUI({500, 300});
+    sdl->Update(0.1f);
+    EXPECT_NEAR(sdl->GetPosition().x, 320.0f, 0.01f);
 }
 
 TEST_F(VirtualCursorTest, HoldThenFadeWithTheOpacity)
