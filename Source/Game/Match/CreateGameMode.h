@@ -1,9 +1,18 @@
 #pragma once
-// Asking for a game mode. The match code that makes the game modes does not
-// exist yet, so a request only records the index of the mode asked for, which
-// the match code will take and make when it arrives.
+// The game-mode catalogue and the one way to ask for a mode. The table lives
+// here, below the modes themselves, so that the menus, the level data and the
+// editor can read it and ask for a mode without linking the match: the match's
+// start-up installs the factory that builds the modes, and until it has,
+// asking for a mode builds nothing.
+//
+// A request never switches modes at once: the factory hands the new mode to
+// the game-mode holder as its pending mode, which the holder installs at the
+// end of the frame.
 
-#include <optional>
+#include <functional>
+#include <string>
+
+class KorvaneGameMode;
 
 namespace GameModes
 {
@@ -13,8 +22,23 @@ inline constexpr int kOddball = 2;
 inline constexpr int kCount = 3;
 } // namespace GameModes
 
-// Records `index` (0 Classic Deathmatch, 1 Neo Deathmatch, 2 Oddball) as the
-// pending mode; any other value records nothing.
-void CreateGameMode(int index);
-// The pending mode index, cleared by the call; empty when none is pending.
-std::optional<int> TakePendingGameMode();
+struct GameModeInfo
+{
+    std::string name;
+    std::string description;
+    std::string requirements;
+};
+
+// The catalogue row of mode `index`; the index must be 0, 1 or 2.
+const GameModeInfo& GetGameModeInfo(int index);
+
+// Builds the mode of a valid index, makes it the holder's pending mode and
+// returns it, or returns nullptr when it builds nothing (the factory knows no
+// such mode yet).
+using GameModeFactory = std::function<KorvaneGameMode*(int index)>;
+void InstallGameModeFactory(GameModeFactory factory);
+
+// For 0, 1 or 2: the installed factory's mode (nullptr without a factory).
+// Any other index builds and changes nothing and gives nullptr. The pointer
+// stays valid until the holder replaces the mode; the caller does not own it.
+KorvaneGameMode* CreateGameMode(int index);

@@ -7,6 +7,11 @@
 
 #include "Engine/Source/Core/Event.h"
 
+namespace X
+{
+class Space;
+}
+
 #include <functional>
 #include <string>
 
@@ -15,7 +20,13 @@ struct ArenaBackdrop
     std::string name;
     std::string backgroundName; // asset name of the background texture
     std::string depthMapName;   // asset name of the depth-map texture
-    std::function<void()> setUp;
+    // Adds what the backdrop brings besides its picture (lights) to the
+    // arena's world space.
+    std::function<void(X::Space& world)> setUp;
+
+    // Puts the background behind the whole 640 x 360 arena (layer -0.5),
+    // then runs setUp. An unresolved background shows the missing texture.
+    void Apply(X::Space& world) const;
 };
 
 // Built before main, no owner; listeners get their context and the backdrop.

@@ -74,6 +74,8 @@ class EngineFrameTest : public GpuTest::Test
         ProbeScene<2>::onUpdate = nullptr;
         input->endFrameDetail = nullptr;
         engine->eventHooks.clear();
+        engine->beforeSceneUpdate = nullptr;
+        engine->afterSceneActions = nullptr;
         SceneManager::ReplaceScenes(&engine->sceneManager, SceneId::Of<NoScene>());
         Frame();
         KSound::StopAll();
@@ -127,6 +129,10 @@ TEST_F(EngineFrameTest, StepsRunInFrameOrder)
                                 });
     input->endFrameDetail = [&] { return Alive(engine->space, doomed); };
     const Delegate::EventHandle onFrame = engine->onFrame.Subscribe([](void*) { Write("onFrame"); });
+    // The game's two hooks: the first sees the frame's step before the scene.
+    engine->beforeSceneUpdate = [this](float dt)
+    { Write(dt == engine->deltaTime && dt > 0.0f ? "before scene, step given" : "before scene, wrong step"); };
+    engine->afterSceneActions = [] { Write("after scene queue"); };
     engine->eventHooks.push_back(
         [](SDL_Event* event)
         {
@@ -166,7 +172,8 @@ TEST_F(EngineFrameTest, StepsRunInFrameOrder)
     ASSERT_TRUE(*dispatched);
     EXPECT_THAT(Log(),
                 ElementsAre("post-update entity alive", "input begin", "event", "onFrame", "input update",
-                            "update scene 1", "voices 1", "scene queue voices 0 body moved ui still", "contexts update",
+                            "before scene, step given", "update scene 1", "voices 1",
+                            "scene queue voices 0 body moved ui still", "after scene queue", "contexts update",
                             "watcher dispatch", "input end entity alive", "post-update entity gone"));
     engine->onFrame.Unsubscribe(onFrame);
 }

@@ -8,6 +8,7 @@
 #include "Game/Levels/PresetRegistry.h"
 #include "Game/Match/CreateGameMode.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace LevelTests;
@@ -260,16 +261,23 @@ TEST_F(LevelDataTest, TestPlaysBuildTheTestMapAndAskForTheMode)
     EXPECT_EQ(registry.testMap.category, "TestCategory");
     EXPECT_EQ(registry.testMap.GetLayerTiles<ColliderTile>()[0]->size(), 160u);
 
-    (void)TakePendingGameMode();
+    std::vector<int> requested;
+    InstallGameModeFactory(
+        [&requested](int index) -> KorvaneGameMode*
+        {
+            requested.push_back(index);
+            return nullptr;
+        });
     data.StartTestPlay(GameModes::kOddball);
     EXPECT_TRUE(data.testPlay);
     EXPECT_TRUE(registry.IsTesting());
-    EXPECT_EQ(TakePendingGameMode(), GameModes::kOddball);
+    EXPECT_THAT(requested, testing::ElementsAre(GameModes::kOddball));
     data.EndTestPlay();
     EXPECT_FALSE(data.testPlay);
     EXPECT_FALSE(registry.IsTesting());
 
     data.StartTestPlay(7); // no such mode: nothing is asked for
-    EXPECT_EQ(TakePendingGameMode(), std::nullopt);
+    EXPECT_THAT(requested, testing::ElementsAre(GameModes::kOddball));
+    InstallGameModeFactory({});
 }
 } // namespace

@@ -107,11 +107,15 @@ bool Engine::Update()
     const int64_t now = Platform::GetTicks();
     deltaTime = ComputeDeltaTime(now - lastTicks);
 
+    if (beforeSceneUpdate)
+        beforeSceneUpdate(deltaTime);
     sceneManager.Update(deltaTime);
     if (IScene* top = sceneManager.GetTopScene())
         physicsWorld.Step(top->world, deltaTime);
     audio.Update();
     Delegate::UpdateCountdownGroup(SceneManager::kActionQueue);
+    if (afterSceneActions)
+        afterSceneActions();
     hv::Renderer::Update(deltaTime);
     DirectoryWatcher::Get().Dispatch();
     input.EndFrame();

@@ -8,13 +8,14 @@
 // The frame, in this order: the "Engine_PostUpdate" queue; the input frame
 // begins; SDL events are polled (hooks first, then quit, window events, input);
 // onFrame. A frame that saw a quit or window-close event ends here, with Update
-// returning false. Otherwise: input refresh and delivery; the time step; the
-// top scene; the physics step of the top scene's world space (only that space
+// returning false. Otherwise: input refresh and delivery; the time step;
+// beforeSceneUpdate with it (the game mode's update); the top scene; the physics step of the top scene's world space (only that space
 // moves; nothing when the stack is empty); audio; the
 // "SceneManager_ActionQueue" queue (scene pushes and pops take effect here,
 // after the scene update and physics, so a scene pushed during an update first
 // updates in the next frame, and the physics world resets its bodies as the
-// push runs); the rendering contexts; the directory
+// push runs); afterSceneActions (a pending game mode is applied here, so its
+// first scene exists before the frame is drawn); the rendering contexts; the directory
 // watcher's due calls; the input frame ends; every space drops the entities
 // queued for destruction; the clock reading is kept; "Engine_PostUpdate" again.
 //
@@ -49,6 +50,9 @@ class Window;
 // Game parts the engine holds; the game's start-up makes them (Engine lives
 // below the game, so it knows them by name only).
 class LevelRegistry;
+class GameModeHolder;
+class UserStats;
+class Achievements;
 namespace LevelEditor
 {
 class Data;
@@ -103,6 +107,16 @@ class Engine : public hv::Renderer
     std::shared_ptr<LevelRegistry> levelRegistry;
     // The level being edited; made by the game's start-up.
     std::shared_ptr<LevelEditor::Data> levelData;
+    // The match's parts, made by the game's start-up: the holder of the
+    // running game mode, the lifetime counters and the achievements service.
+    std::shared_ptr<GameModeHolder> gameModeHolder;
+    std::shared_ptr<UserStats> userStats;
+    std::shared_ptr<Achievements> achievements;
+    // The frame's two hooks into the game, empty until the start-up sets them:
+    // one with the time step right before the top scene's update, one right
+    // after the scene queue has run.
+    std::function<void(float dt)> beforeSceneUpdate;
+    std::function<void()> afterSceneActions;
 
   private:
     Engine(uint32_t width, uint32_t height, const std::string& title, int32_t x, int32_t y);

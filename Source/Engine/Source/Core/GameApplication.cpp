@@ -10,6 +10,7 @@
 #include "Game/Levels/LevelRegistry.h"
 #include "Game/Levels/TileTypes.h"
 #include "Game/Match/CreateGameMode.h"
+#include "Game/Match/GameMatchSetup.h"
 #include "Game/Rendering/GameRenderingContext.h"
 
 #include <SDL2/SDL.h>
@@ -74,6 +75,7 @@ void Game::Startup(Game& game)
     game.engine =
         Engine::Create(kWindowWidth, kWindowHeight, kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED);
     Engine& engine = *game.engine;
+    GameMatch::Startup(engine);
     engine.levelRegistry = std::make_shared<LevelRegistry>();
     RestoreWindowPlacement(*engine.window);
     engine.Start();
@@ -99,5 +101,7 @@ void Game::Render(Game& game)
 void Game::Shutdown(Game& game)
 {
     SaveWindowPlacement(*game.engine->window);
+    GameMatch::StopMatch(*game.engine);
     game.engine->Shutdown();
+    GameMatch::SaveStatistics(*game.engine);
 }

@@ -1,0 +1,50 @@
+#include "Game/Match/GameMatchSetup.h"
+
+#include "Engine/Source/Core/Engine.h"
+#include "Game/Match/Achievements.h"
+#include "Game/Match/CreateGameMode.h"
+#include "Game/Match/DeathmatchClassicGameMode.h"
+#include "Game/Match/GameModeHolder.h"
+#include "Game/Match/Stats.h"
+#include "Game/Match/UserStats.h"
+#include "Game/Match/WinnerScene.h"
+
+namespace GameMatch
+{
+void Startup(Engine& engine)
+{
+    engine.userStats = std::make_shared<UserStats>();
+    engine.achievements = std::make_shared<Achievements>();
+    Stats::Install(engine.userStats.get(), engine.achievements.get());
+    engine.gameModeHolder = std::make_shared<GameModeHolder>(&engine.sceneManager);
+
+    GameModeHolder* holder = engine.gameModeHolder.get();
+    engine.beforeSceneUpdate = [holder](float dt) { holder->Update(dt); };
+    engine.afterSceneActions = [holder] { holder->ApplyPendingMode(); };
+
+    InstallGameModeFactory(
+        [holder](int index) -> KorvaneGameMode*
+        {
+            KorvaneGameMode* mode = nullptr;
+            if (index == GameModes::kClassicDeathmatch)
+                mode = new DeathmatchClassicGameMode(holder->GetSceneManager());
+            if (mode != nullptr)
+                holder->SetPendingMode(mode);
+            return mode;
+        });
+    engine.sceneManager.RegisterScene(SceneId::Of<WinnerScene>(),
+                                      SceneInfo{"Winner Scene", &Scene<WinnerScene>::Create});
+}
+
+void StopMatch(Engine& engine)
+{
+    if (engine.gameModeHolder)
+        engine.gameModeHolder->DestroyCurrentMode();
+}
+
+void SaveStatistics(Engine& engine)
+{
+    if (engine.userStats)
+        (void)engine.userStats->Save();
+}
+} // namespace GameMatch

@@ -1,0 +1,59 @@
+#pragma once
+// The common base of the playable modes: the match's scene sequence (player
+// select, controls, arena, score tally, winner), the joined players, one score
+// record per player, the target score and the arena backdrops. It hears the
+// scene stack at priority 0 and a derived mode adds its own rules at priority
+// 1, so a mode's handler sees the records the base has just prepared.
+//
+// The records outlive the rounds: every arena is a new scene, while players,
+// scores and target live here. A new match is a new mode that copies the
+// players (CopyPlayers) and starts with empty scores.
+
+#include "Engine/Source/Core/Event.h"
+#include "Game/Match/GameMode.h"
+#include "Game/Match/MatchRules.h"
+#include "Game/Match/PlayerScore.h"
+#include "Game/Players/PlayerInfo.h"
+#include "Game/Rendering/ArenaBackdrop.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class KorvaneGameMode : public GameMode
+{
+  public:
+    explicit KorvaneGameMode(SceneManager* sceneManager);
+
+    void Start() override;
+    void Stop() override;
+    // The catalogue index of the mode: Classic 0, Neo 1, Oddball 2.
+    virtual int GetModeIndex() const = 0;
+    virtual void BuildSceneSequence();
+
+    // A self-copy does nothing.
+    void CopyPlayers(const KorvaneGameMode& other);
+    // Device ids of no player are ignored.
+    void OnPlayerJoined(int32_t deviceId);
+    void OnPlayerLeft(int32_t deviceId);
+
+    // Makes the first backdrop of that name current and announces it; an
+    // unknown name changes nothing.
+    void SelectBackdrop(std::string_view name);
+    const ArenaBackdrop& GetCurrentBackdrop() const { return backdrops[currentBackdrop]; }
+
+    std::vector<PlayerInfo> players;
+    ScoreMap scores{8};
+    std::vector<ArenaBackdrop> backdrops;
+    size_t currentBackdrop = 0;
+    int roundsPlayed = 0;
+    uint32_t targetScore = 0;
+
+  protected:
+    void OnSceneEntered(IScene* scene);
+
+  private:
+    Delegate::EventHandle m_scenePushed;
+    Delegate::EventHandle m_deviceConnected;
+    Delegate::EventHandle m_deviceDisconnected;
+};
