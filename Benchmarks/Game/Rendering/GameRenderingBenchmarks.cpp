@@ -27,6 +27,7 @@
 // The timestamps add a little to every frame, so the ratios are read from a
 // run without them.
 #include "Engine/Core/ProgramProbe.h"
+#include "Support/RenderingSession.h"
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Assets/Image.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
@@ -206,25 +207,10 @@ class ClearAndPresent : public hv::IRenderingContext
     std::vector<vk::CommandBuffer> m_commandBuffers;
 };
 
-// A shown 1280 x 720 window and a renderer on it; the renderer goes first.
-struct Session
+// A shown 1280 x 720 window and a renderer on it.
+struct Session : BenchmarkSupport::RenderingSession
 {
-    Session()
-        : window(std::make_shared<hv::Window>(kSize, "Korvane rendering benchmark", 0, 1, 0, 0,
-                                              hv::WindowPosition{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED})),
-          renderer(std::make_unique<hv::Renderer>())
-    {
-        renderer->Initialise(window);
-    }
-    ~Session()
-    {
-        renderer.reset();
-        window.reset();
-        SDL_Quit();
-    }
-
-    std::shared_ptr<hv::Window> window;
-    std::unique_ptr<hv::Renderer> renderer;
+    Session() : RenderingSession(kSize, "Korvane rendering benchmark") {}
 };
 
 // Frames through the renderer, each timed from the engine's update to the end of DrawFrame.
@@ -276,15 +262,7 @@ void TimeFrames(benchmark::State& state, hv::Renderer& renderer, const std::stri
     }
 }
 
-bool HaveDisplay(benchmark::State& state)
-{
-    if (std::getenv("DISPLAY") == nullptr || std::getenv("KORVANE_SOURCE_DIR") == nullptr)
-    {
-        state.SkipWithError("needs KORVANE_SOURCE_DIR and a working Xvfb");
-        return false;
-    }
-    return true;
-}
+using BenchmarkSupport::HaveDisplay;
 
 void BM_GameChainFrame(benchmark::State& state)
 {
@@ -606,10 +584,7 @@ BENCHMARK(BM_VkcubeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 int main(int argc, char** argv)
 {
     // One display of our own, so that the three see the same X server and no other load.
-    ProgramProbe::VirtualDisplay display(static_cast<int>(kSize.width), static_cast<int>(kSize.height));
-    if (!display.Name().empty())
-        setenv("DISPLAY", display.Name().c_str(), 1);
-    unsetenv("SDL_VIDEODRIVER");
+    const BenchmarkSupport::OwnDisplay display(static_cast<int>(kSize.width), static_cast<int>(kSize.height));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,24 +5,15 @@
 #include "Game/Players/CSword.h"
 
 #include <algorithm>
-#include <utility>
 
 CHealth::CHealth() : events{DamageEvent(this), DamageEvent(this), DamageEvent(this)} {}
 
 CHealth::CHealth(const CHealth& other)
-    : health(other.health), invulnerable(other.invulnerable), shield(other.shield),
-      events{DamageEvent(this), DamageEvent(this), DamageEvent(this)}
+    : health(other.health), invulnerable(other.invulnerable),
+      shield(other.shield), events{DamageEvent(this), DamageEvent(this), DamageEvent(this)}
 {
     for (size_t i = 0; i < kDamageKindCount; ++i)
         events[i] = other.events[i];
-}
-
-CHealth::CHealth(CHealth&& other) noexcept
-    : health(other.health), invulnerable(other.invulnerable), shield(other.shield),
-      events{DamageEvent(this), DamageEvent(this), DamageEvent(this)}
-{
-    for (size_t i = 0; i < kDamageKindCount; ++i)
-        events[i] = std::move(other.events[i]);
 }
 
 CHealth& CHealth::operator=(const CHealth& other)
@@ -34,18 +25,6 @@ CHealth& CHealth::operator=(const CHealth& other)
     shield = other.shield;
     for (size_t i = 0; i < kDamageKindCount; ++i)
         events[i] = other.events[i];
-    return *this;
-}
-
-CHealth& CHealth::operator=(CHealth&& other) noexcept
-{
-    if (this == &other)
-        return *this;
-    health = other.health;
-    invulnerable = other.invulnerable;
-    shield = other.shield;
-    for (size_t i = 0; i < kDamageKindCount; ++i)
-        events[i] = std::move(other.events[i]);
     return *this;
 }
 

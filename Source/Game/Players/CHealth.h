@@ -37,11 +37,11 @@ struct CHealth
     };
     using DamageEvent = Delegate::Event<const DamageInfo&>;
 
+    // No move operations: a move is this copy, which leaves the source's
+    // events whole until the store destroys it.
     CHealth();
     CHealth(const CHealth& other);
-    CHealth(CHealth&& other) noexcept;
     CHealth& operator=(const CHealth& other);
-    CHealth& operator=(CHealth&& other) noexcept;
     ~CHealth() = default;
 
     DamageEvent& GetEvent(DamageKind kind) { return events[kind]; }

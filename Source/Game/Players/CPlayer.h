@@ -8,10 +8,9 @@
 // cancels them by id when the player is hit, killed or torn down, so every id
 // starts at 0, the three shuriken-throw ids included.
 
-#include "Game/Players/PlayerAction.h"
-
 #include "Engine/Source/ECS/Entity.h"
 #include "Engine/Source/ECS/EntityRef.h"
+#include "Game/Players/PlayerAction.h"
 
 #include <array>
 #include <cstdint>

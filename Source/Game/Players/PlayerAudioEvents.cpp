@@ -32,9 +32,8 @@ const std::array<EmitterSound, 9> kEmitterSounds = {{
 
 PlayerAudioEvents::PlayerAudioEvents()
 {
-    m_handles[0] = PlayerKilledEvent.Subscribe([](void*, X::EntityRef, X::EntityRef, int32_t)
-                                               { Audio::PostEvent(PlayerContent::kKilledEvent); },
-                                               0);
+    m_handles[0] = PlayerKilledEvent.Subscribe(
+        [](void*, X::EntityRef, X::EntityRef, int32_t) { Audio::PostEvent(PlayerContent::kKilledEvent); }, 0);
     m_handles[1] = DownAttackImpactEvent.Subscribe(
         [](void*, X::EntityRef player)
         {
@@ -42,7 +41,7 @@ PlayerAudioEvents::PlayerAudioEvents()
                 !player.space->HasComponent<CPlayer>(player.entity))
                 return;
             PostOnPlayer(player, player.GetComponent<CPlayer>().diveKilled ? PlayerContent::kDiveKillImpactEvent
-                                                                            : PlayerContent::kDownAttackImpactEvent);
+                                                                           : PlayerContent::kDownAttackImpactEvent);
         },
         0);
     for (size_t i = 0; i < kEmitterSounds.size(); ++i)

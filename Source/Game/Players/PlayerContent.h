@@ -98,6 +98,11 @@ inline constexpr std::string_view kSmoke = "ClassicMode:Environment:Textures:Par
 inline constexpr int kSmokeCells = 6;
 inline constexpr int kSmokeCell = 25;
 
+// The death burst's explosion, 12 cells in a row; not drawn yet, so left out
+// of the list below until its picture exists (the burst shows the missing
+// texture meanwhile).
+inline constexpr std::string_view kExplosion = "NeoTextures:Particles:Explosion";
+
 // Every texture above, for walking them all.
 inline constexpr std::array kTextures = {
     kRonin.indexed,   kRonin.colored,   kRonin.damagedIndexed,   kRonin.damagedColored,

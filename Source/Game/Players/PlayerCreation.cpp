@@ -165,6 +165,8 @@ void PlayerManager::CreatePlayer(const PlayerInfo& info, glm::vec2 position)
 
     const X::Entity sword = CreateOverlay(space, entity, "Held Sword Overlay", false);
     space.AddComponent<CAnimation>(sword);
+    overlayAnimationControllers.try_emplace(sword, X::EntityRef{&space, sword},
+                                            std::string(PlayerContent::kHeldSwordOverlayKey));
     InitShieldOverlay(space.GetComponent<CUniformsForward>(CreateOverlay(space, entity, "Shield Overlay", true)));
     CUniformsForward& crown = space.GetComponent<CUniformsForward>(CreateOverlay(space, entity, "Crown Overlay", true));
     crown.colour.a = 0.0f;
@@ -177,5 +179,6 @@ void PlayerManager::CreatePlayer(const PlayerInfo& info, glm::vec2 position)
 
     if (info.present)
         activePlayers.insert(entity);
+    animationControllers.try_emplace(entity, X::EntityRef{&space, entity}, std::string(PlayerContent::kFullHealthKey));
     stateMachines.try_emplace(entity, X::EntityRef{&space, entity});
 }

@@ -1,6 +1,7 @@
 #include "Game/Players/PlayerManager.h"
 
 #include "Engine/Source/Core/Countdown.h"
+#include "Engine/Source/Core/Engine.h"
 #include "Engine/Source/Core/FrameTime.h"
 #include "Engine/Source/ECS/CHierarchy.h"
 #include "Engine/Source/ECS/CName.h"
@@ -11,14 +12,17 @@
 #include "Engine/Source/Physics/CColliderCollection.h"
 #include "Engine/Source/Physics/CPhysics.h"
 #include "Game/Players/PlayerColours.h"
+#include "Game/Players/PlayerContent.h"
 #include "Game/Players/PlayerEvents.h"
 #include "Game/Players/PlayerInfo.h"
 #include "Game/Players/PlayerInput.h"
 #include "Game/Players/PlayerMeleeStates.h"
 #include "Game/Players/PlayerQueues.h"
+#include "Game/Players/RandomNumber.h"
 #include "Game/Rendering/CLight.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CUniformsForward.h"
+#include "Game/Rendering/GameRenderingContext.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -49,17 +53,17 @@ void CopyFlips(X::Space& space, const CHierarchy& node, bool flipX, bool flipY)
     }
 }
 
-// Four draws of the C generator, low byte first, as one 32-bit number.
-uint32_t DrawSpawnNumber()
+// The effects' post effects live in the engine's game rendering context;
+// there is none without an engine (tests hand the effects their own).
+GameRenderingContext* GameRenderingContextOfEngine()
 {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value += static_cast<uint32_t>(std::rand() % 255) << (8 * i);
-    return value;
+    Engine* engine = Engine::Get();
+    return engine != nullptr ? engine->GetRenderingContext<GameRenderingContext>() : nullptr;
 }
 } // namespace
 
-PlayerManager::PlayerManager(X::Space& space) : space(space)
+PlayerManager::PlayerManager(X::Space& space)
+    : space(space), particleEffects(space, GameRenderingContextOfEngine()), afterimages(space)
 {
     m_deviceConnected = Input::InputManager::OnDeviceConnected.Subscribe(this, &PlayerManager::OnDeviceConnected, 0);
     m_deviceDisconnected =
@@ -116,6 +120,7 @@ glm::vec4 PlayerManager::GetPlayerColor(int32_t playerId) const
 void PlayerManager::Update(float dt)
 {
     time += dt;
+    DropGoneControllers();
     Delegate::UpdateCountdownGroup(PlayerQueues::kStateMachinePreUpdate);
 
     X::Internal::Query<CPlayer, CPhysics>::ForEach(space,
@@ -132,6 +137,10 @@ void PlayerManager::Update(float dt)
     UpdateLights(dt);
     UpdateBodies(dt);
     UpdateRespawns(dt);
+    swordManager.Update(dt);
+    shurikenManager.PostUpdate(dt);
+    particleEffects.Update(dt);
+    afterimages.Update(dt);
     Delegate::UpdateCountdownList(Delegate::GetCountdownQueue(PlayerQueues::kManagerPostUpdate), dt);
 }
 
@@ -232,6 +241,29 @@ void PlayerManager::UpdatePlayerBody(X::Entity entity, float dt)
         space.GetComponent<CTransform>(crown).SetPosition({0.0f, kCrownBob * std::sin(2.0f * time)});
 
     player.crushDirection = glm::vec2(0.0f);
+    UpdateHealthLook(entity, player);
+}
+
+void PlayerManager::UpdateHealthLook(X::Entity entity, const CPlayer& player)
+{
+    const auto found = animationControllers.find(entity);
+    if (found == animationControllers.end())
+        return;
+    PlayerAnimationController& controller = found->second;
+    const std::string_view wanted = player.showDamaged ? PlayerContent::kDamagedKey : PlayerContent::kFullHealthKey;
+    const std::string_view other = player.showDamaged ? PlayerContent::kFullHealthKey : PlayerContent::kDamagedKey;
+    if (controller.sheetName != other)
+        return;
+    controller.sheetName = wanted;
+    controller.LoadSheet();
+    controller.ClipNames();
+}
+
+void PlayerManager::DropGoneControllers()
+{
+    const auto gone = [this](const auto& entry) { return !space.IsValid(entry.first); };
+    std::erase_if(animationControllers, gone);
+    std::erase_if(overlayAnimationControllers, gone);
 }
 
 void PlayerManager::UpdateRespawns(float dt)
@@ -265,7 +297,7 @@ void PlayerManager::Respawn(const DeadPlayer& dead)
     info.colourSlots = dead.player.palette;
     info.present = wasActive;
 
-    const uint32_t pick = DrawSpawnNumber() % static_cast<uint32_t>(spawnPoints.size());
+    const uint32_t pick = RandomNumber() % static_cast<uint32_t>(spawnPoints.size());
     CreatePlayer(info, spawnPoints[pick].point);
 
     const X::Entity entity = GetPlayerEntity(number);

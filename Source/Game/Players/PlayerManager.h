@@ -21,10 +21,16 @@
 #include "Engine/Source/ECS/EntityRef.h"
 #include "Game/Levels/SpawnPoint.h"
 #include "Game/Players/CHealth.h"
+#include "Game/Players/ArenaParticleEffects.h"
 #include "Game/Players/CPlayer.h"
+#include "Game/Players/EntityHash.h"
+#include "Game/Players/PlayerAfterimageSystem.h"
+#include "Game/Players/PlayerAnimationController.h"
 #include "Game/Players/PlayerAudioEvents.h"
 #include "Game/Players/PlayerLifecycleSystem.h"
 #include "Game/Players/PlayerStateMachine.h"
+#include "Game/Players/ShurikenManager.h"
+#include "Game/Players/SwordManager.h"
 
 #include <array>
 #include <cstdint>
@@ -41,14 +47,6 @@ namespace X
 {
 class Space;
 }
-
-struct EntityHash
-{
-    size_t operator()(const X::Entity& entity) const
-    {
-        return std::hash<uint64_t>{}((static_cast<uint64_t>(entity.generation) << 32) | entity.index);
-    }
-};
 
 // The knock-back a damaged player takes: the attacker's motion, or away
 // from it, or an attacking player's facing.
@@ -105,6 +103,7 @@ class PlayerManager
     void UpdatePlayerBody(X::Entity entity, float dt);
 
     X::Space& GetSpace() const { return space; }
+    SwordManager& GetSwordManager() { return swordManager; }
 
     std::vector<Tiles::SpawnPoint> spawnPoints;
     bool respawnEnabled = false;
@@ -118,9 +117,18 @@ class PlayerManager
     std::unordered_set<X::Entity, EntityHash> activePlayers;
     // Nodes stay put: a machine's states point at it.
     std::unordered_map<X::Entity, PlayerStateMachine, EntityHash> stateMachines;
+    // Body controllers by player entity, overlay controllers by overlay
+    // entity. A killed player's pair stays until the Update after its entity
+    // is gone: its clips' end callbacks call back into them till then.
+    std::unordered_map<X::Entity, PlayerAnimationController, EntityHash> animationControllers;
+    std::unordered_map<X::Entity, PlayerAnimationController, EntityHash> overlayAnimationControllers;
     std::vector<DeadPlayer> deadPlayers;
+    SwordManager swordManager;
+    ShurikenManager shurikenManager;
     PlayerAudioEvents playerSound;
+    ArenaParticleEffects particleEffects;
     PlayerLifecycleSystem lifecycle;
+    PlayerAfterimageSystem afterimages;
     float time = 0.0f;
 
   private:
@@ -135,6 +143,8 @@ class PlayerManager
     static void OnHeavyHit(PlayerManager* self, const CHealth::DamageInfo& info);
     static void OnMeleeHit(PlayerManager* self, const CHealth::DamageInfo& info);
 
+    void DropGoneControllers();
+    void UpdateHealthLook(X::Entity entity, const CPlayer& player);
     void UpdateLights(float dt);
     void UpdateBodies(float dt);
     void UpdateRespawns(float dt);

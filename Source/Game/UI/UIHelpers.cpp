@@ -87,7 +87,7 @@ void CreateSpriteFromPath(X::Space& space, X::Entity entity, const std::string& 
                           glm::vec2 scale, glm::vec2 position, bool normalised)
 {
     ShowTextureOrMissing(AddSpriteParts(space, entity, scale, position, normalised),
-                AssetRegistry::GetAsset<TextureAsset>(path).lock(), path);
+                         AssetRegistry::GetAsset<TextureAsset>(path).lock(), path);
     space.AddComponent<CName>(entity, name);
 }
 
@@ -100,7 +100,8 @@ void SetSpriteTexture(CUniformsForward& uniforms, const std::weak_ptr<AssetRegis
         ShowTextureOrMissing(uniforms, nullptr, textureName, " (its package is missing)");
         return;
     }
-    ShowTextureOrMissing(uniforms, locked->GetAsset<TextureAsset>(textureName).lock(), locked->GetName() + ":" + textureName);
+    ShowTextureOrMissing(uniforms, locked->GetAsset<TextureAsset>(textureName).lock(),
+                         locked->GetName() + ":" + textureName);
 }
 
 void AddNode(X::Space& space, X::Entity entity, X::Entity parent)

@@ -8,7 +8,6 @@
 // positions in signed screen coordinates (-1 to 1 on both axes, 0 the centre).
 
 #include "Engine/Source/ECS/Entity.h"
-
 #include "Game/Rendering/SetTextureFromAsset.h"
 
 #include <cstdint>

@@ -11,7 +11,6 @@
 #include "Support/SourceAssets.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,7 +122,8 @@ TEST_F(PlayerInputTest, AContextLackingABindingReadsFalseForItAlone)
     // The arena's jump and attack bindings only: the other names are unmapped.
     auto fake = std::make_unique<FakeInputStateSource>();
     source = fake.get();
-    const std::string keyMap = TestSupport::ReadText(TestSupport::SourceDir() / "Assets/InputPlatformMapper/SDLMapper.txt");
+    const std::string keyMap =
+        TestSupport::ReadText(TestSupport::SourceDir() / "Assets/InputPlatformMapper/SDLMapper.txt");
     const char* context = "STATE_AttackHeld = Raw_Scancode_J\n"
                           "ACTION_AttackPressed = Raw_Scancode_J\n"
                           "ACTION_JumpPressed = Raw_Scancode_J\n"

@@ -1,8 +1,6 @@
 // The player manager on the shared rendering stack: creation, the damage path
 // and kills, respawns, the per-frame passes, sounds and teardown.
 
-#include "Game/Players/Support/ArenaFixture.h"
-
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/AudioInterface/AudioEmitter.h"
@@ -23,19 +21,20 @@
 #include "Game/Players/PlayerContent.h"
 #include "Game/Players/PlayerDamagedState.h"
 #include "Game/Players/PlayerEvents.h"
+#include "Game/Players/PlayerHitHandlers.h"
 #include "Game/Players/PlayerMeleeStates.h"
 #include "Game/Players/PlayerMovementStates.h"
 #include "Game/Players/PlayerQueues.h"
 #include "Game/Players/PlayerStateEvents.h"
+#include "Game/Players/Support/ArenaFixture.h"
 #include "Game/Rendering/CLight.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CUniformsForward.h"
 #include "Game/UI/SoundKitSession.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -55,10 +54,14 @@ struct EventLog
 
     EventLog()
     {
-        damaged = PlayerDamagedEvent.Subscribe([this](void*, X::EntityRef a, X::EntityRef v)
-                                               { damagedPairs.push_back({a, v}); });
-        killed = PlayerKilledEvent.Subscribe([this](void*, X::EntityRef k, X::EntityRef v, int32_t n)
-                                             { kills.push_back({k, v, n}); });
+        damaged = PlayerDamagedEvent.Subscribe(
+            [this](void*, X::EntityRef a, X::EntityRef v) {
+                damagedPairs.push_back({a, v});
+            });
+        killed = PlayerKilledEvent.Subscribe(
+            [this](void*, X::EntityRef k, X::EntityRef v, int32_t n) {
+                kills.push_back({k, v, n});
+            });
         melee = MeleeHitEvent.Subscribe([this](void*, X::EntityRef, X::EntityRef) { hits.push_back("melee"); });
         heavy = HeavyHitEvent.Subscribe([this](void*, X::EntityRef, X::EntityRef) { hits.push_back("heavy"); });
         shuriken =
@@ -112,10 +115,7 @@ class PlayerManagerTest : public ArenaFixture
         return count;
     }
 
-    Collider& Named(X::Entity player, const std::string& name)
-    {
-        return *Get<CColliderCollection>(player).Find(name);
-    }
+    Collider& Named(X::Entity player, const std::string& name) { return *Get<CColliderCollection>(player).Find(name); }
 
     // A thrown weapon or bomb of the thrower's side, or a plain obstacle.
     X::Entity Weapon(const std::string& kind, X::Entity thrower)
@@ -151,8 +151,9 @@ TEST_F(PlayerManagerTest, CreationBuildsTheFighterAsTheArenaNeedsIt)
     EXPECT_FALSE(player.afterimages);
     EXPECT_EQ(player.throwTimerIds, (std::array<uint64_t, 3>{0, 0, 0})) << "cancelled on every hit: never unset";
     EXPECT_EQ(player.self, Ref(p));
-    for (std::string_view key : {PlayerContent::kHeldSwordOverlayKey, PlayerContent::kFullHealthKey,
-                                 PlayerContent::kDamagedKey, PlayerContent::kShurikenSheetKey, PlayerContent::kCrownKey})
+    for (std::string_view key :
+         {PlayerContent::kHeldSwordOverlayKey, PlayerContent::kFullHealthKey, PlayerContent::kDamagedKey,
+          PlayerContent::kShurikenSheetKey, PlayerContent::kCrownKey})
         EXPECT_TRUE(player.textures.contains(std::string(key))) << key;
 
     EXPECT_EQ(Get<CHealth>(p).health, 6);
@@ -242,8 +243,8 @@ TEST_F(PlayerManagerTest, ARespawnReusesTheTexturesAndTheColourOfTheFirstSpawn)
     const X::Entity second = manager->GetPlayerEntity(2);
     ASSERT_NE(second, first);
     const CPlayer& again = Get<CPlayer>(second);
-    for (std::string_view key : {PlayerContent::kFullHealthKey, PlayerContent::kShurikenSheetKey,
-                                 PlayerContent::kCrownKey})
+    for (std::string_view key :
+         {PlayerContent::kFullHealthKey, PlayerContent::kShurikenSheetKey, PlayerContent::kCrownKey})
         EXPECT_EQ(again.textures.at(std::string(key)), before.at(std::string(key))) << key;
     EXPECT_NE(again.textures.at(std::string(PlayerContent::kHeldSwordOverlayKey)),
               before.at(std::string(PlayerContent::kHeldSwordOverlayKey)))
@@ -262,28 +263,63 @@ TEST_F(PlayerManagerTest, LookUpsOfAnUnknownNumberFindNothingAndAddNothing)
     EXPECT_EQ(manager->playerColors.size(), 1u);
 }
 
-TEST_F(PlayerManagerTest, CreationNamesTheImageThatIsMissing)
+TEST_F(PlayerManagerTest, CreationNamesWhatIsMissingAndLeavesNothingBehind)
 {
-    PlayerInfo info = Info(3);
-    AssetRegistry::Package& neo = **AssetRegistry::GetPackage("NeoTextures");
-    std::shared_ptr<AssetRegistry::Asset> kept = neo.GetAssets().at("CrownColored");
-    neo.GetAssets().erase("CrownColored");
-    const size_t entities = NamedEntities();
-    try
+    struct Case
     {
-        manager->CreatePlayer(info, kStandingAt);
-        ADD_FAILURE() << "a missing crown image must fail the creation";
-    }
-    catch (const std::runtime_error& error)
+        const char* what;
+        const char* package; // the entry taken away (or replaced) for the attempt
+        const char* entry;
+        bool subPackage;
+        const char* replacement; // an asset of another size in its place, or null
+        const char* named;       // what the error names
+    };
+    const std::vector<Case> cases = {
+        {"the player's package", "ClassicMode:Player", "White", true, nullptr, "ClassicMode:Player:White"},
+        {"an image", "NeoTextures", "CrownColored", false, nullptr, "NeoTextures:CrownColored"},
+        {"sizes that differ", "NeoTextures", "CrownColored", false, "ClassicMode:Ronin:ShurikenColored",
+         "NeoTextures:CrownIndexed"},
+    };
+    for (const Case& c : cases)
     {
-        EXPECT_NE(std::string(error.what()).find("NeoTextures:CrownColored"), std::string::npos) << error.what();
+        SCOPED_TRACE(c.what);
+        const PlayerInfo info = Info(3);
+        AssetRegistry::Package& package = **AssetRegistry::GetPackage(c.package);
+        std::shared_ptr<AssetRegistry::Package> keptPackage;
+        std::shared_ptr<AssetRegistry::Asset> keptAsset;
+        if (c.subPackage)
+        {
+            keptPackage = package.GetSubPackages().at(c.entry);
+            package.GetSubPackages().erase(c.entry);
+        }
+        else
+        {
+            keptAsset = package.GetAssets().at(c.entry);
+            package.GetAssets().erase(c.entry);
+            if (c.replacement != nullptr)
+                package.GetAssets()[c.entry] = AssetRegistry::GetAsset<AssetRegistry::Asset>(c.replacement).lock();
+        }
+        const size_t entities = NamedEntities();
+        std::string message;
+        try
+        {
+            manager->CreatePlayer(info, kStandingAt);
+        }
+        catch (const std::runtime_error& error)
+        {
+            message = error.what();
+        }
+        if (c.subPackage)
+            package.GetSubPackages()[c.entry] = keptPackage;
+        else
+            package.GetAssets()[c.entry] = keptAsset;
+        EXPECT_NE(message.find(c.named), std::string::npos) << message;
+        EXPECT_EQ(manager->GetPlayerEntity(3), X::NullEntity);
+        EXPECT_FALSE(manager->playerTextures.contains(3)) << "no half-built texture entry";
+        EXPECT_EQ(NamedEntities(), entities);
     }
-    neo.GetAssets()["CrownColored"] = kept;
-    EXPECT_EQ(manager->GetPlayerEntity(3), X::NullEntity);
-    EXPECT_FALSE(manager->playerTextures.contains(3)) << "no half-built texture entry";
-    EXPECT_EQ(NamedEntities(), entities);
-    manager->CreatePlayer(info, kStandingAt);
-    EXPECT_NE(manager->GetPlayerEntity(3), X::NullEntity) << "the next attempt builds it";
+    manager->CreatePlayer(Info(3), kStandingAt);
+    EXPECT_NE(manager->GetPlayerEntity(3), X::NullEntity) << "with everything back, the next attempt builds it";
 }
 
 TEST_F(PlayerManagerTest, HealthMovedBetweenRowsKeepsItsStateAndItsRelays)
@@ -334,14 +370,32 @@ TEST_F(PlayerManagerTest, TheDamageDecisionOverAttackerHealthAndGuards)
         {"melee on 3 kills", "player", K::MeleeHit, 3, false, false, 0, {"melee"}, false, false, true},
         {"melee on 5 rounds up to 3", "player", K::MeleeHit, 5, false, false, 3, {"melee"}, true, true, false},
         {"heavy kills", "player", K::HeavyHit, 6, false, false, 0, {"heavy"}, false, false, true},
-        {"shuriken to 5: no knock-back", "shuriken", K::ShurikenHit, 6, false, false, 5, {"shuriken"}, false, false,
+        {"shuriken to 5: no knock-back",
+         "shuriken",
+         K::ShurikenHit,
+         6,
+         false,
+         false,
+         5,
+         {"shuriken"},
+         false,
+         false,
          false},
         {"shuriken to 3 knocks back", "shuriken", K::ShurikenHit, 4, false, false, 3, {"shuriken"}, true, true, false},
         {"invulnerable: nothing past the event", "player", K::HeavyHit, 6, false, true, 6, {}, false, false, false},
         {"shield: knocked back, shield gone", "player", K::HeavyHit, 6, true, false, 6, {"heavy"}, true, false, false},
         {"own team: nothing", "mate", K::HeavyHit, 6, false, false, 6, {}, false, false, false},
         {"own team's shuriken: nothing", "mate shuriken", K::ShurikenHit, 6, false, false, 6, {}, false, false, false},
-        {"self: the own-team rule does not apply", "self", K::HeavyHit, 6, false, false, 0, {"heavy"}, false, false,
+        {"self: the own-team rule does not apply",
+         "self",
+         K::HeavyHit,
+         6,
+         false,
+         false,
+         0,
+         {"heavy"},
+         false,
+         false,
          true},
         {"an obstacle has no side", "obstacle", K::HeavyHit, 6, false, false, 0, {"heavy"}, false, false, true},
     };
@@ -693,6 +747,57 @@ TEST_F(PlayerManagerTest, TwoPlayersSlashEachOtherInOnePhysicsStep)
     EXPECT_EQ(Machine(b).GetMachine().Get<PlayerState::Damaged>().knockDirection, 1) << "a's facing";
 }
 
+TEST_F(PlayerManagerTest, ABodyPushedHeadOnIntoAWallIsCrushedAndAMomentumBodyBounces)
+{
+    // The contact as the player's body collider hears it: `normal` moves the
+    // player out, `oppositeNormal` the wall.
+    struct Case
+    {
+        const char* what;
+        uint64_t layer;
+        glm::vec2 push;
+        glm::vec2 oppositeNormal;
+        bool fromPusher;
+        bool momentum;
+        bool killed;
+        float vxAfter;
+    };
+    const std::vector<Case> cases = {
+        {"head on", 2, {1.0f, 0.0f}, {-1.0f, 0.0f}, false, false, true, 300.0f},
+        {"the exact opposite only", 2, {1.0f, 0.0f}, {-0.9999f, 0.0141f}, false, false, false, 300.0f},
+        {"no push", 2, {0.0f, 0.0f}, {0.0f, 0.0f}, false, false, false, 300.0f},
+        {"the pusher itself", 2, {1.0f, 0.0f}, {-1.0f, 0.0f}, true, false, false, 300.0f},
+        {"not a level block", 8, {1.0f, 0.0f}, {-1.0f, 0.0f}, false, false, false, 300.0f},
+        {"momentum bounces off a wall", 2, {0.0f, 0.0f}, {-1.0f, 0.0f}, false, true, false, -300.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const X::Entity p = Spawn(2);
+        const X::Entity wall = space.CreateEntity();
+        space.AddComponent<CTransform>(wall, glm::vec2(400.0f, kStandingAt.y), glm::vec2(16.0f));
+        AABBCollider collider(TransformHandle::Make(space, wall), c.layer, Collider::kHittable);
+        const X::Entity pusher = Weapon("", p);
+        CPlayer& player = Get<CPlayer>(p);
+        player.crushDirection = c.push;
+        player.crushSource = c.fromPusher ? wall : pusher;
+        player.momentum = c.momentum;
+        Get<CPhysics>(p).SetVelocity({300.0f, 0.0f});
+        EventLog log;
+        const ContactInfo contact(true, -c.oppositeNormal, c.oppositeNormal, 1.0f);
+        PlayerHitHandlers::OnBodyContact(space, p, Physics::CollisionInfo(&space, wall, &collider, contact));
+        EXPECT_EQ(Get<CPlayer>(p).isDead, c.killed);
+        if (c.killed)
+        {
+            ASSERT_EQ(log.kills.size(), 1u);
+            EXPECT_EQ(log.kills[0].killer, Ref(wall)) << "the wall has no side: the victim's own number";
+            EXPECT_EQ(log.kills[0].number, 2);
+        }
+        EXPECT_FLOAT_EQ(Get<CPhysics>(p).GetVelocity().x, c.vxAfter);
+        RemovePlayers();
+    }
+}
+
 TEST_F(PlayerManagerTest, SwordEventsHideAndShowTheHeldSword)
 {
     const X::Entity p = Spawn(2);
@@ -740,10 +845,14 @@ TEST_F(PlayerManagerTest, EachGameplayEventPostsItsSound)
         uint32_t sound;
     };
     const std::vector<Row> rows = {
-        {&AttackShurikenEnteredEvent, 2379528121u}, {&SlashStartedEvent, 1334360969u},
-        {&SwordThrownEvent, 533587015u},            {&DiveStartedEvent, 724850719u},
-        {&JetpackStartedEvent, 2851882444u},        {&JetpackStoppedEvent, 2710867010u},
-        {&JumpedEvent, 3689126666u},                {&RunStartedEvent, 2822207957u},
+        {&AttackShurikenEnteredEvent, 2379528121u},
+        {&SlashStartedEvent, 1334360969u},
+        {&SwordThrownEvent, 533587015u},
+        {&DiveStartedEvent, 724850719u},
+        {&JetpackStartedEvent, 2851882444u},
+        {&JetpackStoppedEvent, 2710867010u},
+        {&JumpedEvent, 3689126666u},
+        {&RunStartedEvent, 2822207957u},
         {&RunStoppedEvent, 841243055u},
     };
     auto postedOn = [](KSound::GameObjectId object)

@@ -23,8 +23,8 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 #include <memory>
+#include <vector>
 
 namespace PlayersTest
 {
