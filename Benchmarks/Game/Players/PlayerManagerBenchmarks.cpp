@@ -144,6 +144,7 @@ void BM_PlayerManagerUpdate(benchmark::State& state)
             {
                 manager.Update(kDt);
                 world.Step(space, kDt);
+                space.DestroyPendingEntities();
             };
             for (int warm = 0; warm < 600; ++warm)
             {
@@ -160,6 +161,29 @@ void BM_PlayerManagerUpdate(benchmark::State& state)
                     positions[i] = space.GetComponent<CTransform>(manager.GetPlayerEntity(ids[i])).GetPosition().x;
                 return positions;
             };
+            // With the weapons: every player trails afterimages, and six
+            // shurikens and two swords are kept in flight.
+            const bool weapons = state.range(0) != 0;
+            auto arm = [&]
+            {
+                if (!weapons)
+                    return;
+                for (size_t i = 0; i < ids.size(); ++i)
+                {
+                    const X::Entity player = manager.GetPlayerEntity(ids[i]);
+                    space.GetComponent<CPlayer>(player).afterimages = true;
+                    if (manager.shurikenManager.stateMachines.size() < 6)
+                        manager.shurikenManager.SpawnShuriken({&space, player});
+                    if (manager.swordManager.stateMachines.size() < 2)
+                        manager.swordManager.SpawnSword({&space, player});
+                }
+            };
+            for (int warm = 0; warm < 120; ++warm)
+            {
+                arm();
+                script();
+                step();
+            }
             const std::array<float, 4> startX = xs();
             float travelled = 0.0f;
             int64_t airborne = 0;
@@ -167,6 +191,7 @@ void BM_PlayerManagerUpdate(benchmark::State& state)
             int64_t timed = 0;
             for (auto _ : state)
             {
+                arm();
                 script();
                 const uint64_t before = BenchmarkSupport::AllocationCount();
                 const auto start = std::chrono::steady_clock::now();
@@ -176,6 +201,7 @@ void BM_PlayerManagerUpdate(benchmark::State& state)
                 ++timed;
                 state.SetIterationTime(std::chrono::duration<double>(end - start).count());
                 world.Step(space, kDt);
+                space.DestroyPendingEntities();
                 for (int32_t id : ids)
                     airborne += space.GetComponent<CPhysics>(manager.GetPlayerEntity(id)).GetVelocity().y > 1.0f;
             }
@@ -196,7 +222,7 @@ void BM_PlayerManagerUpdate(benchmark::State& state)
     }
     std::filesystem::current_path(previous);
 }
-BENCHMARK(BM_PlayerManagerUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayerManagerUpdate)->Arg(0)->Arg(1)->ArgName("weapons")->UseManualTime()->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

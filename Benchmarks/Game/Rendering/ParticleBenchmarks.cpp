@@ -8,6 +8,8 @@
 #include "Game/Rendering/CParticleEmitter.h"
 #include "Game/Rendering/ForwardInstancedPipeline.h"
 
+#include "Support/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -20,12 +22,6 @@ namespace
 constexpr int kEmitters = 50;
 constexpr int kParticles = 1000;
 constexpr float kDt = 1.0f / 60.0f;
-
-std::map<std::string, double>& Times()
-{
-    static std::map<std::string, double> times;
-    return times;
-}
 
 // What the game's callbacks do each frame: move every live particle.
 void MoveParticles(const int* slots, int count, ParticleData& data, ParticleArchetype&, CParticleEmitter::Info&,
@@ -100,28 +96,10 @@ void BM_PlainArraysUpdate(benchmark::State& state)
 BENCHMARK(BM_EmitterUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainArraysUpdate)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's mean time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            Times()[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const std::map<std::string, double>& times = Times();
-    if (times.contains("BM_EmitterUpdate") && times.contains("BM_PlainArraysUpdate"))
-        std::printf("emitter update / plain arrays %6.2f\n",
-                    times.at("BM_EmitterUpdate") / times.at("BM_PlainArraysUpdate"));
-    return 0;
+    return BenchmarkSupport::RunWithRatio(argc, argv, "emitter update / plain arrays", "BM_EmitterUpdate",
+                                          "BM_PlainArraysUpdate");
 }

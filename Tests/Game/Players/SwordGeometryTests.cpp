@@ -1,3 +1,4 @@
+#include "Game/Players/ArenaParticleEffects.h"
 #include "Game/Players/SwordGeometry.h"
 
 #include <cmath>
@@ -89,6 +90,28 @@ TEST(SwordGeometry, ARicochetWithoutADirectionKeepsTheVelocityItHad)
         const glm::vec2 velocity = SwordGeometry::RicochetVelocity(row.normal, row.velocity, 0.3f);
         EXPECT_FALSE(std::isnan(velocity.x) || std::isnan(velocity.y)) << row.what;
         EXPECT_EQ(velocity, row.velocity) << row.what;
+    }
+}
+TEST(DeathBurst, MechBitsFlyAwayFromTheKillerOrStraightUpWithoutADirection)
+{
+    struct Row
+    {
+        glm::vec2 offset;
+        glm::vec2 push;
+        const char* what;
+    };
+    const Row rows[] = {
+        {{100.0f / 65.0f, 0.0f}, {300.0f, 0.0f}, "the victim right of its killer"},
+        {{0.0f, -2.0f}, {0.0f, -300.0f}, "below it"},
+        {{3.0f, 4.0f}, {180.0f, 240.0f}, "at an angle"},
+        {{0.0f, 0.0f}, {0.0f, 300.0f}, "a player that killed itself"},
+        {{1e-8f, 0.0f}, {0.0f, 300.0f}, "as good as on the killer"},
+    };
+    for (const Row& row : rows)
+    {
+        const glm::vec2 push = MechBitPush(row.offset);
+        EXPECT_NEAR(push.x, row.push.x, 1e-3f) << row.what;
+        EXPECT_NEAR(push.y, row.push.y, 1e-3f) << row.what;
     }
 }
 } // namespace

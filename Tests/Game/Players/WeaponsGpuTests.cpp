@@ -1,6 +1,9 @@
 #include "Game/Players/ArenaFixture.h"
 
+#include "Engine/Source/ECS/CHierarchy.h"
 #include "Engine/Source/ECS/CName.h"
+#include "Game/Players/PlayerAction.h"
+#include "Game/Rendering/CRender.h"
 #include "Engine/Source/Physics/AABBCollider.h"
 #include "Engine/Source/Physics/CColliderCollection.h"
 #include "Engine/Source/Physics/CGravity.h"
@@ -198,6 +201,18 @@ TEST_F(Swords, AThrowLeavesAt650SpinningBackwardsTwiceAsFastWithTheBoomerang)
         EXPECT_EQ(space->GetComponent<CUniformsForward>(sword).flipX, row.facing == -1);
         EXPECT_EQ(space->GetComponent<CName>(sword).name, "Sword {thrown by P3}");
     }
+}
+
+TEST_F(Swords, ThrowingFromThePlayerPassMakesTheSwordThereAndHidesTheHeldOne)
+{
+    const X::Entity thrower = AddPlayer(0, 100.0f);
+    Frames(2);
+    Player(thrower).Input(PlayerAction::ThrowSword) = {true, true, false};
+    Frame(); // the walk over the players makes the sword: it carries no player component
+    ASSERT_EQ(manager->swordManager.stateMachines.size(), 1u);
+    EXPECT_FALSE(Player(thrower).hasSword);
+    const X::Entity overlay = space->GetComponent<CHierarchy>(thrower).GetChild(0);
+    EXPECT_FALSE(space->GetComponent<CRender>(overlay).visible);
 }
 
 TEST_F(Swords, ItKillsAnotherTeamForSixFliesOnAndSticksInTheWallLyingFlat)
