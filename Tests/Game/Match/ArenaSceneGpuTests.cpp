@@ -31,6 +31,9 @@
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/GameRenderingContext.h"
 #include "Game/Rendering/Lighting/ShadowPipeline.h"
+#include "Game/Rendering/Support/GoldenImage.h"
+#include "Game/Rendering/Support/SceneCapture.h"
+#include "Engine/Source/Physics/CPhysics.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +43,12 @@
 namespace
 {
 constexpr float kStep = 1.0f / 60.0f;
+
+SceneCapture::FrameGrabber*& Grabber()
+{
+    static SceneCapture::FrameGrabber* grabber = nullptr;
+    return grabber;
+}
 
 Game& SharedGameRecord()
 {
@@ -57,6 +66,7 @@ Engine& SharedGame()
         std::filesystem::current_path(root.Path());
         setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
         Game::Startup(game);
+        Grabber() = game.engine->AddRenderingContext(new SceneCapture::FrameGrabber(*game.engine));
     }
     return *game.engine;
 }
@@ -89,6 +99,10 @@ class ArenaSceneTest : public GpuTest::Test
     void SetUp() override
     {
         engine = &SharedGame();
+        // Whatever the display queued (the first window's focus changes)
+        // reaches no match.
+        Frame();
+        Frame();
         KorvaneGameMode* created = CreateGameMode(0);
         ASSERT_NE(created, nullptr);
         Frame(); // the holder applies the mode
@@ -96,6 +110,8 @@ class ArenaSceneTest : public GpuTest::Test
         ASSERT_EQ(mode, created);
         AddPlayer(0, 0);
         AddPlayer(1, 2);
+        // The level is drawn with the C generator, as the rain is.
+        std::srand(4100);
         SceneManager::PushScene(&engine->sceneManager, SceneId::Of<ArenaScene>());
         Frame();
         arena = Top<ArenaScene>();
@@ -422,5 +438,43 @@ TEST_F(ArenaSceneTest, ConfirmStartsANewMatchOfTheSameModeWithTheSamePlayers)
         EXPECT_EQ(next->players[i].id, players[i].id);
     EXPECT_EQ(CountOnStack<ArenaScene>(), 0);
     mode = next;
+}
+TEST_F(ArenaSceneTest, CapturesOfARoundAtGoAndOfThePauseOverItWithControlsLit)
+{
+    // The fighters at the level's outermost spawn points (the arena deals
+    // them at random), in the Factory.
+    constexpr Golden::Tolerance kRain{8, 2500};
+    std::vector<Tiles::SpawnPoint> points = arena->GetPlayerManager().spawnPoints;
+    std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.point.x < b.point.x; });
+    const glm::vec2 spots[] = {points.front().point, points.back().point};
+    for (const int32_t id : {0, 1})
+    {
+        const X::Entity player = arena->GetPlayerManager().GetPlayerEntity(id);
+        arena->world.GetComponent<CTransform>(player).SetPosition(spots[id]);
+        arena->world.GetComponent<CPhysics>(player).velocity = glm::vec2(0.0f);
+    }
+    RunToGo();
+    Frames(3, true);
+    // The raindrops come from the C generator, which the tests before this
+    // one in the program also draw from: they may fall elsewhere (about 1500
+    // pixels of the frame); the fighters, the level, the signs and the menu
+    // may not.
+    Frame(kStep, true);
+    EXPECT_TRUE(Golden::MatchesGolden(Grabber()->LastFrame(), "ArenaRoundGo", kRain));
+
+    ASSERT_TRUE(arena->RequestPause(0));
+    Frame();
+    PauseScene* pause = Top<PauseScene>();
+    ASSERT_NE(pause, nullptr);
+    pause->HandleInput(0, Actions({"ACTION_Down"}));
+    // The version line names the build; the picture should not.
+    X::Internal::Query<CTextBox>::ForEach(pause->world,
+                                          [](X::Entity, CTextBox& box)
+                                          {
+                                              if (box.text.starts_with("build ") || box.text.starts_with("version "))
+                                                  box.SetText("version 1.0.0");
+                                          });
+    Frames(12, true);
+    EXPECT_TRUE(Golden::MatchesGolden(Grabber()->LastFrame(), "ArenaPauseControls", kRain));
 }
 } // namespace
