@@ -66,7 +66,7 @@ UIPlayerPortrait::UIPlayerPortrait(X::Space& portraitSpace, X::Entity parent, gl
                      false);
     s.GetComponent<CRender>(flairRight).translucent = true;
 
-    const X::Entity topText = MakeChild(s, root);
+    topText = MakeChild(s, root);
     UI::CreateText(s, topText, top, prefix + "TopText", {1.0f, 1.0f}, {-15.0f, 90.0f}, {24.0f, 24.0f}, false);
     bottomText = MakeChild(s, root);
     UI::CreateText(s, bottomText, bottom, prefix + "BottomText", {1.0f, 1.0f}, {0.0f, -60.0f}, {20.0f, 20.0f}, false);
@@ -99,6 +99,16 @@ void UIPlayerPortrait::SetScale(glm::vec2 scale)
 void UIPlayerPortrait::SetBottomText(const std::string& text)
 {
     space->GetComponent<CTextBox>(bottomText).SetText(text);
+}
+
+void UIPlayerPortrait::SetTopText(const std::string& text)
+{
+    space->GetComponent<CTextBox>(topText).SetText(text);
+}
+
+void UIPlayerPortrait::SetTopTextSize(glm::vec2 size)
+{
+    space->GetComponent<CTextBox>(topText).fontSize = size.y;
 }
 
 void UIPlayerPortrait::SetStreakText(const std::string& text)

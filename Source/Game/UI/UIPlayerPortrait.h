@@ -44,6 +44,9 @@ class UIPlayerPortrait
     void SetPosition(glm::vec2 position);
     void SetScale(glm::vec2 scale);
     void SetBottomText(const std::string& text);
+    // The caption above the frame ("P1"); the font size is the y of the argument.
+    void SetTopText(const std::string& text);
+    void SetTopTextSize(glm::vec2 size);
     void SetStreakText(const std::string& text);
     // The font size is the y of the argument.
     void SetBottomTextSize(glm::vec2 size);
@@ -51,6 +54,7 @@ class UIPlayerPortrait
     void SetStreakTextColour(glm::vec4 colour);
 
     X::Entity GetRoot() const { return root; }
+    X::Entity GetTopText() const { return topText; }
     X::Entity GetBottomText() const { return bottomText; }
     X::Entity GetStreakText() const { return streakText; }
     const std::shared_ptr<UIRonin>& GetRonin() const { return ronin; }
@@ -58,6 +62,7 @@ class UIPlayerPortrait
   private:
     X::Space* space;
     X::Entity root;
+    X::Entity topText;
     X::Entity bottomText;
     X::Entity streakText;
     std::shared_ptr<UIRonin> ronin;

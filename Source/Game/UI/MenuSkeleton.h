@@ -1,0 +1,70 @@
+#pragma once
+// The frame every menu-like scene is built on: its input bound to every device
+// under one context name, the black quads that uncover it when it starts and
+// cover it before it leaves, and what to do once covered. Front end, match,
+// editor and extra games share it from here without linking one another.
+//
+// A scene's Update asks Step first and does its own work only when Step says
+// the scene is idle: never while either quad slides, so nothing moves under
+// them. Leaving stores the leave step and starts the exit; the step then runs
+// on every update once the exit has ended, for as long as the scene stays on
+// the stack (scene requests take effect at the end of that frame).
+
+#include "Engine/Source/Input/SceneInputListener.h"
+#include "Game/UI/SceneTransition.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace X
+{
+class Space;
+}
+
+template <typename T> class MenuSkeleton
+{
+  public:
+    static constexpr float kTransitionLayer = 0.2f;
+
+    // T::HandleInput(Input::MappedInput) receives every device's input.
+    MenuSkeleton(T* owner, X::Space& space, std::string contextName, float transitionLayer = kTransitionLayer)
+        : inputListener(owner, std::move(contextName)), enterTransition(space, transitionLayer),
+          exitTransition(space, transitionLayer)
+    {
+    }
+
+    // Runs the transitions and the leave step; true when the scene is idle.
+    bool Step(float dt)
+    {
+        if (enterTransition.timer > 0.0f)
+        {
+            enterTransition.Update(dt);
+            return false;
+        }
+        if (exitTransition.active)
+        {
+            if (exitTransition.timer > 0.0f)
+                exitTransition.Update(dt);
+            else if (leaveAction)
+                leaveAction();
+            return false;
+        }
+        return true;
+    }
+
+    // A second leave during the exit replaces the step; it still runs once.
+    void Leave(std::function<void()> action)
+    {
+        leaveAction = std::move(action);
+        exitTransition.active = true;
+    }
+
+    bool IsEntering() const { return enterTransition.timer > 0.0f; }
+    bool IsLeaving() const { return exitTransition.active; }
+
+    SceneInputListener<T> inputListener;
+    SceneTransitionEnter enterTransition;
+    SceneTransitionExit exitTransition;
+    std::function<void()> leaveAction;
+};
