@@ -52,6 +52,16 @@ TEST(MappedInput, QueriesIgnoreCase)
     EXPECT_FALSE(input.HasState("ACTION_Accept"));
     EXPECT_EQ(input.GetRange("range_movex"), -0.75f);
     EXPECT_FALSE(input.GetRange("RANGE_MoveY").has_value());
+
+    // Names built once ahead answer as their text does, whatever their edge
+    // or direction, and an action is never a state.
+    const Input::MappedName accept("action_accept", Input::ActionEdge::Up, -1);
+    const Input::MappedName back("State_Back");
+    EXPECT_TRUE(input.HasAction(accept));
+    EXPECT_FALSE(input.HasState(accept));
+    EXPECT_TRUE(input.HasState(back));
+    EXPECT_FALSE(input.HasAction(back));
+    EXPECT_FALSE(input.HasAction(Input::MappedName("ACTION_Back")));
 }
 
 TEST(MappedInput, GetRangeReadsOnlyTheLatestValues)
