@@ -9,8 +9,6 @@
 // The anchor is a plain loop over arrays of the same bodies doing the free
 // part of the same work (age, opacity, accelerate, one tile probe, move).
 // The ratio of the two and the allocations per frame are printed at the end.
-#include "Support/AllocationCounter.h"
-
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Query.h"
 #include "Engine/Source/ECS/Space.h"
@@ -19,7 +17,7 @@
 #include "Game/Players/CParticlePhysics.h"
 #include "Game/Players/ParticlePhysicsSystem.h"
 #include "Game/Rendering/CUniformsForward.h"
-
+#include "Support/AllocationCounter.h"
 #include "Support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -79,8 +77,7 @@ void BM_ParticleBodiesStep(benchmark::State& state)
             space,
             [&](X::Entity entity, CParticlePhysics& body, CTransform& transform)
             {
-                ParticlePhysicsSystem::StepParticle(space, entity, body, uniforms[entity.index], transform, kDt,
-                                                    map);
+                ParticlePhysicsSystem::StepParticle(space, entity, body, uniforms[entity.index], transform, kDt, map);
                 // Flying bodies start over once they leave the view, so the
                 // mix of resting and flying stays as it is.
                 if (transform.GetPosition().y < -50.0f || transform.GetPosition().x > 700.0f)
@@ -133,5 +130,6 @@ BENCHMARK(BM_PlainArraysStep)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return BenchmarkSupport::RunWithRatio(argc, argv, "particle bodies step / plain arrays", "BM_ParticleBodiesStep", "BM_PlainArraysStep");
+    return BenchmarkSupport::RunWithRatio(argc, argv, "particle bodies step / plain arrays", "BM_ParticleBodiesStep",
+                                          "BM_PlainArraysStep");
 }

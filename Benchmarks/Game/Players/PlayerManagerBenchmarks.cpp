@@ -162,7 +162,8 @@ void BM_PlayerManagerUpdate(benchmark::State& state)
                 return positions;
             };
             // With the weapons: every player trails afterimages, and six
-            // shurikens and two swords are kept in flight.
+            // shurikens and two swords are kept in flight. The players are
+            // made one team, so the weapons pass through them and no one dies.
             const bool weapons = state.range(0) != 0;
             auto arm = [&]
             {
@@ -172,6 +173,7 @@ void BM_PlayerManagerUpdate(benchmark::State& state)
                 {
                     const X::Entity player = manager.GetPlayerEntity(ids[i]);
                     space.GetComponent<CPlayer>(player).afterimages = true;
+                    space.GetComponent<CPlayer>(player).team = 0;
                     if (manager.shurikenManager.stateMachines.size() < 6)
                         manager.shurikenManager.SpawnShuriken({&space, player});
                     if (manager.swordManager.stateMachines.size() < 2)

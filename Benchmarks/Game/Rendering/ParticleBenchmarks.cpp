@@ -7,7 +7,6 @@
 #include "Engine/Source/ECS/Space.h"
 #include "Game/Rendering/CParticleEmitter.h"
 #include "Game/Rendering/ForwardInstancedPipeline.h"
-
 #include "Support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>

@@ -38,8 +38,8 @@ ArenaView FitArenaView(ArenaBounds players, float margin, const ArenaBounds& lev
     glm::vec2 low = glm::max(players.min - margin, level.min);
     glm::vec2 high = glm::min(players.max + margin, level.max);
     const glm::vec2 size = high - low;
-    const float width = std::max(ArenaCameraFraming::kMinimumWidth,
-                                 std::max(size.x, size.y / ArenaCameraFraming::kAspect));
+    const float width =
+        std::max(ArenaCameraFraming::kMinimumWidth, std::max(size.x, size.y / ArenaCameraFraming::kAspect));
     const glm::vec2 half(width * 0.5f, width * ArenaCameraFraming::kAspect * 0.5f);
     glm::vec2 centre = (low + high) * 0.5f;
     centre.x = KeepInside(centre.x, half.x, level.min.x, level.max.x);

@@ -10,7 +10,6 @@
 #include "Engine/Source/ECS/TransformHandle.h"
 #include "Engine/Source/Physics/CPhysics.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
-#include "Game/Rendering/SetTextureFromAsset.h"
 #include "Game/Players/CParticlePhysics.h"
 #include "Game/Players/CPlayer.h"
 #include "Game/Players/PlayerContent.h"
@@ -25,6 +24,7 @@
 #include "Game/Rendering/PostFX/ChromaticAberration.h"
 #include "Game/Rendering/PostFX/PixelExplosion.h"
 #include "Game/Rendering/PostFX/Shockwave.h"
+#include "Game/Rendering/SetTextureFromAsset.h"
 
 #include <cfloat>
 #include <cmath>

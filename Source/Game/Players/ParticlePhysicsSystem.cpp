@@ -120,10 +120,8 @@ void ResolveContact(X::Space& space, X::Entity entity, float bounce, float frict
     const glm::vec2 unit = glm::vec2(vx, vy) / speed;
     const glm::vec2 displacement(vx * dt, vy * dt);
 
-    Walk(position.x, unit.x, displacement.x,
-         [&](float x) { return solid({x + 2.0f * unit.x, position.y}); });
-    Walk(position.y, unit.y, displacement.y,
-         [&](float y) { return solid({position.x, y + 2.0f * unit.y}); });
+    Walk(position.x, unit.x, displacement.x, [&](float x) { return solid({x + 2.0f * unit.x, position.y}); });
+    Walk(position.y, unit.y, displacement.y, [&](float y) { return solid({position.x, y + 2.0f * unit.y}); });
 
     if (solid({position.x, position.y + 2.0f * unit.y}))
     {

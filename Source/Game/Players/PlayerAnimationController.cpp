@@ -29,28 +29,39 @@ struct Preset
 
 using C = PlayerAnimationController;
 const std::array<Preset, C::kClipCount> kPresets = {{
-    {0, 16, {35}, true, 0, kOffset},                   // Idle
-    {16, 8, {35}, true, 0, kOffset},                   // Run
-    {24, 2, {35}, false, 0, kOffset},                  // JumpUp
-    {26, 1, {35}, false, 0, kOffset},                  // JumpMiddle
-    {27, 2, {35}, false, 0, kOffset},                  // JumpDown
-    {71, 3, {30}, false, 0, kOffset},                  // CrouchDown
-    {63, 3, {50, 30, 40}, false, 2, kOffset},          // ThrowShuriken
-    {66, 5, {20, 20, 20, 20, 0}, false, 2, kOffset},   // ThrowSword
-    {35, 6, {30}, false, 3, kOffset},                  // SwordSlash
-    {41, 1, {30}, true, 3, kOffset},                   // SlashReverse
-    {47, 4, {80}, false, 0, kOffset},                  // AttackDownStart
-    {51, 4, {45}, true, 2, kOffset},                   // AttackDownOnGoing
-    {55, 8, {23}, false, 2, kStuckOffset},             // AttackDownStuck
-    {55, 8, {13}, false, 2, kStuckOffset},             // AttackDownStuckFast
-    {29, 6, {42}, true, 0, kOffset},                   // JetpackActive
+    {0, 16, {35}, true, 0, kOffset},                 // Idle
+    {16, 8, {35}, true, 0, kOffset},                 // Run
+    {24, 2, {35}, false, 0, kOffset},                // JumpUp
+    {26, 1, {35}, false, 0, kOffset},                // JumpMiddle
+    {27, 2, {35}, false, 0, kOffset},                // JumpDown
+    {71, 3, {30}, false, 0, kOffset},                // CrouchDown
+    {63, 3, {50, 30, 40}, false, 2, kOffset},        // ThrowShuriken
+    {66, 5, {20, 20, 20, 20, 0}, false, 2, kOffset}, // ThrowSword
+    {35, 6, {30}, false, 3, kOffset},                // SwordSlash
+    {41, 1, {30}, true, 3, kOffset},                 // SlashReverse
+    {47, 4, {80}, false, 0, kOffset},                // AttackDownStart
+    {51, 4, {45}, true, 2, kOffset},                 // AttackDownOnGoing
+    {55, 8, {23}, false, 2, kStuckOffset},           // AttackDownStuck
+    {55, 8, {13}, false, 2, kStuckOffset},           // AttackDownStuckFast
+    {29, 6, {42}, true, 0, kOffset},                 // JetpackActive
 }};
 
 // The library's registration order.
-constexpr std::array<C::Clip, C::kClipCount> kRegistrationOrder = {
-    C::Idle,           C::Run,          C::JumpUp,          C::JumpMiddle,      C::JumpDown,
-    C::CrouchDown,     C::SwordSlash,   C::SlashReverse,    C::AttackDownStart, C::AttackDownOnGoing,
-    C::AttackDownStuck, C::AttackDownStuckFast, C::ThrowShuriken, C::ThrowSword, C::JetpackActive};
+constexpr std::array<C::Clip, C::kClipCount> kRegistrationOrder = {C::Idle,
+                                                                   C::Run,
+                                                                   C::JumpUp,
+                                                                   C::JumpMiddle,
+                                                                   C::JumpDown,
+                                                                   C::CrouchDown,
+                                                                   C::SwordSlash,
+                                                                   C::SlashReverse,
+                                                                   C::AttackDownStart,
+                                                                   C::AttackDownOnGoing,
+                                                                   C::AttackDownStuck,
+                                                                   C::AttackDownStuckFast,
+                                                                   C::ThrowShuriken,
+                                                                   C::ThrowSword,
+                                                                   C::JetpackActive};
 
 bool IsAlive(const X::EntityRef& ref)
 {
@@ -77,11 +88,20 @@ PlayerAnimationController::~PlayerAnimationController()
 {
     if (!initialised)
         return;
-    PlayerStateEvent* events[kHandlerCount] = {
-        &IdleEnteredEvent,       &RunEnteredEvent,      &CrouchEnteredEvent,         &AirEnteredEvent,
-        &JumpedEvent,            &JumpApexEvent,        &JetpackStartedEvent,        &JetpackStoppedEvent,
-        &AttackDownEnteredEvent, &DownAttackImpactEvent, &AttackDownExitedEvent,     &AttackSlashEnteredEvent,
-        &AttackShurikenEnteredEvent, &ThrowSwordEnteredEvent};
+    PlayerStateEvent* events[kHandlerCount] = {&IdleEnteredEvent,
+                                               &RunEnteredEvent,
+                                               &CrouchEnteredEvent,
+                                               &AirEnteredEvent,
+                                               &JumpedEvent,
+                                               &JumpApexEvent,
+                                               &JetpackStartedEvent,
+                                               &JetpackStoppedEvent,
+                                               &AttackDownEnteredEvent,
+                                               &DownAttackImpactEvent,
+                                               &AttackDownExitedEvent,
+                                               &AttackSlashEnteredEvent,
+                                               &AttackShurikenEnteredEvent,
+                                               &ThrowSwordEnteredEvent};
     for (size_t i = 0; i < kHandlerCount; ++i)
         events[i]->Unsubscribe(tokens[i]);
 }
@@ -130,8 +150,7 @@ void PlayerAnimationController::LoadSheet()
 
 void PlayerAnimationController::AttachContinuations()
 {
-    const auto continueWith = [this](Clip next)
-    { return [this, next](CAnimation& shown) { shown = clips[next]; }; };
+    const auto continueWith = [this](Clip next) { return [this, next](CAnimation& shown) { shown = clips[next]; }; };
     clips[JumpMiddle].onFinished = continueWith(JumpDown);
     clips[AttackDownStart].onFinished = continueWith(AttackDownOnGoing);
     const auto back = [this](CAnimation& shown) { shown = lastRequested; };

@@ -44,10 +44,21 @@ class PlayerAnimationController
         JetpackActive,
         kClipCount
     };
-    static constexpr std::array<std::string_view, kClipCount> kClipNames = {
-        "Idle",           "Run",        "JumpUp",         "JumpMiddle",      "JumpDown",
-        "CrouchDown",     "ThrowShuriken", "ThrowSword",  "SwordSlash",      "SlashReverse",
-        "AttackDownStart", "AttackDownOnGoing", "AttackDownStuck", "AttackDownStuckFast", "JetpackActive"};
+    static constexpr std::array<std::string_view, kClipCount> kClipNames = {"Idle",
+                                                                            "Run",
+                                                                            "JumpUp",
+                                                                            "JumpMiddle",
+                                                                            "JumpDown",
+                                                                            "CrouchDown",
+                                                                            "ThrowShuriken",
+                                                                            "ThrowSword",
+                                                                            "SwordSlash",
+                                                                            "SlashReverse",
+                                                                            "AttackDownStart",
+                                                                            "AttackDownOnGoing",
+                                                                            "AttackDownStuck",
+                                                                            "AttackDownStuckFast",
+                                                                            "JetpackActive"};
     static constexpr int32_t kColumns = 20;
     static constexpr int32_t kRows = 4;
     static constexpr size_t kHandlerCount = 14;

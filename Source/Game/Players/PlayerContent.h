@@ -98,9 +98,7 @@ inline constexpr std::string_view kSmoke = "ClassicMode:Environment:Textures:Par
 inline constexpr int kSmokeCells = 6;
 inline constexpr int kSmokeCell = 25;
 
-// The death burst's explosion, 12 cells in a row; not drawn yet, so left out
-// of the list below until its picture exists (the burst shows the missing
-// texture meanwhile).
+// The death burst's explosion, 12 cells in a row.
 inline constexpr std::string_view kExplosion = "NeoTextures:Particles:Explosion";
 
 // Every texture above, for walking them all.
@@ -110,7 +108,7 @@ inline constexpr std::array kTextures = {
     kOni.indexed,     kOni.colored,     kOni.damagedIndexed,     kOni.damagedColored,
     kShurikenIndexed, kShurikenColored, kHeldSwordOverlay,       kSword,
     kMechBits,        kSmoke,           kCrownIndexed,           kCrownColored,
-    kShield,
+    kShield,          kExplosion,
 };
 
 // The players' sound events in the "Main" bank.
@@ -139,9 +137,8 @@ inline constexpr uint32_t kShurikenHitEvent = 0x2990ECB0u;
 inline constexpr uint32_t kRicochetEvent = 0xB9C3625Du;
 
 inline constexpr std::array kSoundEvents = {
-    kKilledEvent,      kDownAttackImpactEvent, kDiveKillImpactEvent, kShurikenThrownEvent, kSlashEvent,
-    kSwordThrownEvent, kDiveEvent,             kJetpackLoopEvent,    kJetpackStopEvent,    kJumpEvent,
-    kRunLoopEvent,     kRunStopEvent,          kCrouchEvent,         kMeleeHitEvent,       kWeaponStuckEvent,
-    kShurikenHitEvent, kRicochetEvent,
+    kKilledEvent, kDownAttackImpactEvent, kDiveKillImpactEvent, kShurikenThrownEvent, kSlashEvent,    kSwordThrownEvent,
+    kDiveEvent,   kJetpackLoopEvent,      kJetpackStopEvent,    kJumpEvent,           kRunLoopEvent,  kRunStopEvent,
+    kCrouchEvent, kMeleeHitEvent,         kWeaponStuckEvent,    kShurikenHitEvent,    kRicochetEvent,
 };
 } // namespace PlayerContent

@@ -1,11 +1,11 @@
 #include "Game/Players/ShurikenManager.h"
 
+#include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/AudioInterface/Audio.h"
 #include "Engine/Source/AudioInterface/AudioEmitter.h"
 #include "Engine/Source/Core/AnimationLibrary.h"
 #include "Engine/Source/Core/CAnimation.h"
 #include "Engine/Source/Core/Countdown.h"
-#include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/ECS/CName.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/TransformHandle.h"
@@ -14,11 +14,11 @@
 #include "Engine/Source/Physics/CollisionInfo.h"
 #include "Engine/Source/Physics/PhysicsWorld.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
-#include "Game/Players/PlayerColours.h"
 #include "Game/Players/CHealth.h"
 #include "Game/Players/CPlayer.h"
 #include "Game/Players/CShuriken.h"
 #include "Game/Players/CSword.h"
+#include "Game/Players/PlayerColours.h"
 #include "Game/Players/PlayerContent.h"
 #include "Game/Players/PlayerStateEvents.h"
 #include "Game/Rendering/CLight.h"
@@ -80,8 +80,7 @@ void Fly::Enter()
     const X::EntityRef& self = owner->shuriken;
     X::Space& space = *self.space;
     const CShuriken& shuriken = space.GetComponent<CShuriken>(self.entity);
-    const int32_t facing =
-        IsAlive(shuriken.thrower) ? shuriken.thrower.GetComponent<CPlayer>().facing : 1;
+    const int32_t facing = IsAlive(shuriken.thrower) ? shuriken.thrower.GetComponent<CPlayer>().facing : 1;
     space.GetComponent<CUniformsForward>(self.entity).flipX = facing == -1;
     CPhysics& body = space.GetComponent<CPhysics>(self.entity);
     body.SetVelocity({ShurikenManager::kSpeed * static_cast<float>(facing), 0.0f});
@@ -156,8 +155,7 @@ void Fly::OnAnyHit(Fly* self, const Physics::CollisionInfo& info)
     const X::Entity entity = self->owner->shuriken.entity;
     TransformHandle shuriken(space, entity);
     TransformHandle block(space, info.entity);
-    PhysicsWorld::ResolveContact(shuriken, &space.GetComponent<CPhysics>(entity), block, nullptr,
-                                 info.GetContact());
+    PhysicsWorld::ResolveContact(shuriken, &space.GetComponent<CPhysics>(entity), block, nullptr, info.GetContact());
     self->stuck = true;
 }
 

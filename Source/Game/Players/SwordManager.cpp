@@ -248,9 +248,9 @@ void Stuck::Enter()
     sword.thrower.entity = X::NullEntity;
     sword.throwerId = -1;
     pickUpArmed = false;
-    armTimerId = Delegate::AppendCountdown(SwordManager::kPostUpdateQueue,
-                                           std::make_unique<Delegate::TimeCountDown>(kArmDelay),
-                                           [this] { pickUpArmed = true; });
+    armTimerId =
+        Delegate::AppendCountdown(SwordManager::kPostUpdateQueue, std::make_unique<Delegate::TimeCountDown>(kArmDelay),
+                                  [this] { pickUpArmed = true; });
     anyHitToken = collider.GetHitEvent().Subscribe(this, &Stuck::OnAnyHit, 0);
 }
 

@@ -10,9 +10,6 @@
 // the players and weapons use is emptied around each test, and the animation
 // library is made anew: its clips call back into the test's controllers.
 
-#include "Game/Levels/LevelTestSupport.h"
-#include "Game/Rendering/Support/SceneCapture.h"
-
 #include "Engine/Source/Core/AnimationLibrary.h"
 #include "Engine/Source/Core/CAnimation.h"
 #include "Engine/Source/Core/Countdown.h"
@@ -22,6 +19,7 @@
 #include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/Physics/CPhysics.h"
 #include "Engine/Source/Physics/PhysicsWorld.h"
+#include "Game/Levels/LevelTestSupport.h"
 #include "Game/Levels/Tilemap.h"
 #include "Game/Players/CHealth.h"
 #include "Game/Players/CPlayer.h"
@@ -30,6 +28,7 @@
 #include "Game/Players/PlayerInfo.h"
 #include "Game/Players/PlayerManager.h"
 #include "Game/Players/RecolouredTexture.h"
+#include "Game/Rendering/Support/SceneCapture.h"
 
 #include <memory>
 #include <vector>
@@ -94,11 +93,10 @@ class Fixture : public SceneCapture::SceneTest
         info.id = number;
         info.colourSlots = {palette, palette, palette, palette};
         const std::array<int32_t, 4> slots = info.colourSlots;
-        textures.push_back(
-            MakeRecolouredTexture(PlayerContent::kRonin.indexed, PlayerContent::kRonin.colored, slots));
+        textures.push_back(MakeRecolouredTexture(PlayerContent::kRonin.indexed, PlayerContent::kRonin.colored, slots));
         info.fullHealthTexture = textures.back().texture;
-        textures.push_back(MakeRecolouredTexture(PlayerContent::kRonin.damagedIndexed,
-                                                 PlayerContent::kRonin.damagedColored, slots));
+        textures.push_back(
+            MakeRecolouredTexture(PlayerContent::kRonin.damagedIndexed, PlayerContent::kRonin.damagedColored, slots));
         info.damagedTexture = textures.back().texture;
         info.present = true;
         manager->CreatePlayer(info, {x, y});

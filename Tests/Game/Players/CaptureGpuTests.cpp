@@ -1,8 +1,7 @@
-#include "Game/Players/ArenaFixture.h"
-
 #include "Engine/Source/Assets/Image.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/Renderer/SharedMeshes.h"
+#include "Game/Players/ArenaFixture.h"
 #include "Game/Players/PlayerEvents.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CUniformsForward.h"

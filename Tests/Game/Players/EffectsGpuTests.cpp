@@ -1,16 +1,15 @@
-#include "Game/Players/ArenaFixture.h"
-
 #include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/ECS/CHierarchy.h"
 #include "Engine/Source/ECS/CName.h"
-#include "Game/Rendering/CRender.h"
 #include "Game/Players/ArenaCameraFraming.h"
+#include "Game/Players/ArenaFixture.h"
 #include "Game/Players/CParticlePhysics.h"
 #include "Game/Players/PlayerEvents.h"
 #include "Game/Players/PlayerStateEvents.h"
 #include "Game/Players/RandomNumber.h"
 #include "Game/Rendering/CCamera.h"
 #include "Game/Rendering/CLight.h"
+#include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CUniformsForward.h"
 #include "Game/Rendering/PostFX/ChromaticAberration.h"
 #include "Game/Rendering/PostFX/Shockwave.h"
@@ -239,7 +238,8 @@ TEST_F(Animation, ThePresetsCutTheSameCellsAsTheRobotSheets)
         const auto name = std::find(PlayerAnimationController::kClipNames.begin(),
                                     PlayerAnimationController::kClipNames.end(), range.clip);
         ASSERT_NE(name, PlayerAnimationController::kClipNames.end()) << range.clip;
-        const CAnimation& clip = controller.clips[static_cast<size_t>(name - PlayerAnimationController::kClipNames.begin())];
+        const CAnimation& clip =
+            controller.clips[static_cast<size_t>(name - PlayerAnimationController::kClipNames.begin())];
         EXPECT_EQ(clip.startFrame, range.first) << range.clip;
         EXPECT_EQ(clip.frameCount, range.count) << range.clip;
         EXPECT_EQ(clip.columns, 20) << range.clip;

@@ -20,8 +20,11 @@ constexpr uint32_t kUnknownType = 0x12345u;
 
 LevelFile::Level SmallLevel()
 {
-    LevelFile::Level level = MakeLevel({{5, 5, ColliderId()}, {10, 5, PlatformId()}, {12, 5, SpawnId()},
-                                        {14, 5, kUnknownType}, {39, 22, ColliderId()}});
+    LevelFile::Level level = MakeLevel({{5, 5, ColliderId()},
+                                        {10, 5, PlatformId()},
+                                        {12, 5, SpawnId()},
+                                        {14, 5, kUnknownType},
+                                        {39, 22, ColliderId()}});
     for (int x = 0; x < 40; ++x)
         level.layers[0].cells[x][2] = ColliderId();
     return level;
@@ -61,18 +64,12 @@ TEST_F(ParticlePhysics, OnlyPlatformsAndCollidersOfTheLevelAreSolid)
         const char* what;
     };
     const Row rows[] = {
-        {{88.0f, 78.0f}, true, "collider"},
-        {{168.0f, 78.0f}, true, "platform"},
-        {{200.0f, 78.0f}, false, "spawn point"},
-        {{232.0f, 78.0f}, false, "a type without a class"},
-        {{120.0f, 78.0f}, false, "empty cell"},
-        {{-4.0f, 30.0f}, false, "left of the floor's first column"},
-        {{-20.0f, 30.0f}, false, "far left"},
-        {{641.0f, 30.0f}, false, "right of the floor's last column"},
-        {{636.0f, -9.0f}, false, "below the grid"},
-        {{636.0f, 345.0f}, true, "the last cell"},
-        {{636.0f, 356.0f}, false, "above the grid"},
-        {{std::nanf(""), 30.0f}, false, "not a number"},
+        {{88.0f, 78.0f}, true, "collider"},          {{168.0f, 78.0f}, true, "platform"},
+        {{200.0f, 78.0f}, false, "spawn point"},     {{232.0f, 78.0f}, false, "a type without a class"},
+        {{120.0f, 78.0f}, false, "empty cell"},      {{-4.0f, 30.0f}, false, "left of the floor's first column"},
+        {{-20.0f, 30.0f}, false, "far left"},        {{641.0f, 30.0f}, false, "right of the floor's last column"},
+        {{636.0f, -9.0f}, false, "below the grid"},  {{636.0f, 345.0f}, true, "the last cell"},
+        {{636.0f, 356.0f}, false, "above the grid"}, {{std::nanf(""), 30.0f}, false, "not a number"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(ParticlePhysicsSystem::IsSolidAt(map, row.point), row.solid) << row.what;

@@ -1,19 +1,18 @@
-#include "Game/Players/ArenaFixture.h"
-
 #include "Engine/Source/ECS/CHierarchy.h"
 #include "Engine/Source/ECS/CName.h"
-#include "Game/Players/PlayerAction.h"
-#include "Game/Rendering/CRender.h"
 #include "Engine/Source/Physics/AABBCollider.h"
 #include "Engine/Source/Physics/CColliderCollection.h"
 #include "Engine/Source/Physics/CGravity.h"
 #include "Engine/Source/Physics/OBBCollider.h"
+#include "Game/Players/ArenaFixture.h"
 #include "Game/Players/CShuriken.h"
 #include "Game/Players/CSword.h"
+#include "Game/Players/PlayerAction.h"
 #include "Game/Players/PlayerEvents.h"
 #include "Game/Players/ShurikenManager.h"
 #include "Game/Players/SwordManager.h"
 #include "Game/Rendering/CLight.h"
+#include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CUniformsForward.h"
 
 #include <cmath>
@@ -46,8 +45,9 @@ TEST_F(Shurikens, AHitOnAnotherTeamTakesOnePointThroughTheBodyAndRemovesTheShuri
     const X::Entity thrower = AddPlayer(0, 100.0f);
     const X::Entity victim = AddPlayer(1, 220.0f);
     int hits = 0;
-    Health(victim).GetEvent(CHealth::ShurikenHit).Subscribe([&](void*, const CHealth::DamageInfo& info)
-                                                             { hits += info.damage == 1 ? 1 : 100; });
+    Health(victim)
+        .GetEvent(CHealth::ShurikenHit)
+        .Subscribe([&](void*, const CHealth::DamageInfo& info) { hits += info.damage == 1 ? 1 : 100; });
     const X::Entity shuriken = Throw(thrower);
     EXPECT_EQ(space->GetComponent<CName>(shuriken).name, "Shuriken {thrown by P0}");
     EXPECT_EQ(Body(shuriken).velocity, glm::vec2(650.0f, 0.0f));
@@ -105,8 +105,9 @@ TEST_F(Shurikens, AShieldedVictimTakesNothingButTheEventFiresAndTheShurikenGoes)
     const X::Entity victim = AddPlayer(1, 220.0f);
     Health(victim).shield = true;
     int events = 0;
-    Health(victim).GetEvent(CHealth::ShurikenHit).Subscribe([&](void*, const CHealth::DamageInfo& info)
-                                                             { events += info.damage == 0 ? 1 : 100; });
+    Health(victim)
+        .GetEvent(CHealth::ShurikenHit)
+        .Subscribe([&](void*, const CHealth::DamageInfo& info) { events += info.damage == 0 ? 1 : 100; });
     const X::Entity shuriken = Throw(thrower);
     Frames(8);
     EXPECT_EQ(events, 1);
@@ -221,11 +222,12 @@ TEST_F(Swords, ItKillsAnotherTeamForSixFliesOnAndSticksInTheWallLyingFlat)
     const X::Entity victim = AddPlayer(1, 220.0f);
     int kills = 0;
     int32_t killer = -2;
-    const auto token = PlayerKilledEvent.Subscribe([&](void*, X::EntityRef, X::EntityRef, int32_t number)
-                                                   {
-                                                       ++kills;
-                                                       killer = number;
-                                                   });
+    const auto token = PlayerKilledEvent.Subscribe(
+        [&](void*, X::EntityRef, X::EntityRef, int32_t number)
+        {
+            ++kills;
+            killer = number;
+        });
     const X::Entity sword = Throw(thrower);
     int frames = 0;
     while (!MachineOf(sword).IsIn<SwordState::Stuck>() && frames < 40)
@@ -317,7 +319,8 @@ TEST_F(Swords, TwoSwordsMeetingSwapOwnersHangOneUpdateAndFallAwayNoFasterThan650
     const auto clash = [&](X::Entity hearing, X::Entity other, glm::vec2 normal)
     {
         SwordState::Fly::OnTriggerHit(&MachineOf(hearing).Get<SwordState::Fly>(),
-                                      Physics::CollisionInfo(space.get(), other, &space->GetComponent<OBBCollider>(other),
+                                      Physics::CollisionInfo(space.get(), other,
+                                                             &space->GetComponent<OBBCollider>(other),
                                                              ContactInfo(true, normal, -normal, 1.0f)));
     };
     manager->swordManager.Update(kDt); // a flight update: the last velocity is kept
@@ -355,7 +358,8 @@ TEST_F(Swords, AnySlashTakesAFlyingSwordButNotAFallingOne)
     const X::Entity sword = Throw(thrower);
     SwordState::Fly& fly = MachineOf(sword).Get<SwordState::Fly>();
     Collider& slash = *space->GetComponent<CColliderCollection>(slasher).Find("Slash HurtBox");
-    const Physics::CollisionInfo touch(space.get(), slasher, &slash, ContactInfo(true, {1.0f, 0.0f}, {-1.0f, 0.0f}, 2.0f));
+    const Physics::CollisionInfo touch(space.get(), slasher, &slash,
+                                       ContactInfo(true, {1.0f, 0.0f}, {-1.0f, 0.0f}, 2.0f));
 
     space->AddComponent<CGravity>(sword);
     SwordState::Fly::OnTriggerHit(&fly, touch);
