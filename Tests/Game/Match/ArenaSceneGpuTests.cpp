@@ -327,6 +327,24 @@ TEST_F(ArenaSceneTest, AFocusLossPauseNamesNoOneAndAnyoneClosesIt)
     EXPECT_EQ(Top<ArenaScene>(), arena);
 }
 
+TEST_F(ArenaSceneTest, APauseDuringReadyHoldsTheTimeThatIsLeft)
+{
+    Frames(72); // 1.0 s of "READY?" left
+    mode->OnPauseRequested();
+    Frame();
+    PauseScene* pause = Top<PauseScene>();
+    ASSERT_NE(pause, nullptr);
+    Frames(180); // three seconds paused
+    EXPECT_FALSE(arena->IsRoundRunning());
+    pause->Close();
+    Frame();
+    ASSERT_EQ(Top<ArenaScene>(), arena);
+    Frames(56);
+    EXPECT_FALSE(arena->IsRoundRunning());
+    Frames(8);
+    EXPECT_TRUE(arena->IsRoundRunning());
+}
+
 TEST_F(ArenaSceneTest, NoPauseOnceTheExitHasBegun)
 {
     RunToGo();
