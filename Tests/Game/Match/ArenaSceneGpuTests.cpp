@@ -9,6 +9,8 @@
 // (the few microseconds a frame takes come on top, which the checks allow).
 
 #include "Engine/Core/ProgramProbe.h"
+#include "Engine/Input/VirtualController.h"
+#include "Engine/Source/Input/WindowsInputManager.h"
 #include "Engine/Renderer/Support/GpuTest.h"
 #include "Engine/Source/Core/CAnimation.h"
 #include "Engine/Source/Core/Countdown.h"
@@ -310,6 +312,35 @@ TEST_F(ArenaSceneTest, OnePauseAtATimeWhateverAsksInTheFrame)
     EXPECT_FALSE(arena->RequestPause(0));
     Frame();
     EXPECT_EQ(CountOnStack<PauseScene>(), 1);
+}
+
+TEST_F(ArenaSceneTest, TwoPadsPressingStartInOneFrameOpenOnePauseAndItsPadClosesIt)
+{
+    RunToGo();
+    VirtualController first;
+    VirtualController second;
+    Frame(); // both announced: the arena's context goes onto them
+    auto& input = *static_cast<Input::WindowsInputManager*>(Input::InputManager::Get());
+    const int32_t a = input.FindControllerSlot(first.InstanceId());
+    const int32_t b = input.FindControllerSlot(second.InstanceId());
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    first.SetButton(SDL_CONTROLLER_BUTTON_START, true);
+    second.SetButton(SDL_CONTROLLER_BUTTON_START, true);
+    Frame();
+    first.SetButton(SDL_CONTROLLER_BUTTON_START, false);
+    second.SetButton(SDL_CONTROLLER_BUTTON_START, false);
+    Frame();
+    EXPECT_EQ(CountOnStack<PauseScene>(), 1);
+    EXPECT_EQ(arena->GetPausingDevice(), std::min(a, b)) << "the first device in id order wins";
+
+    VirtualController& pauser = a < b ? first : second;
+    pauser.SetButton(SDL_CONTROLLER_BUTTON_START, true);
+    Frame();
+    pauser.SetButton(SDL_CONTROLLER_BUTTON_START, false);
+    Frame();
+    EXPECT_EQ(Top<ArenaScene>(), arena);
+    EXPECT_EQ(CountOnStack<PauseScene>(), 0);
 }
 
 TEST_F(ArenaSceneTest, AFocusLossPauseNamesNoOneAndAnyoneClosesIt)
