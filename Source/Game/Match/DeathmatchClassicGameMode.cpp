@@ -45,7 +45,11 @@ void DeathmatchClassicGameMode::OnPlayerKilled(X::EntityRef /*killer*/, X::Entit
     int living = 0;
     CountLivingPlayers(*victim.space, living);
     if (MatchRules::ScoreClassicKill(scores, pot, killerId, victimId, living).roundOver)
+    {
         roundOver = true;
+        if (ArenaScene* arena = GetArenaScene())
+            arena->SetTimeLimit(-1.0f);
+    }
 }
 
 void DeathmatchClassicGameMode::OnSceneEntered(IScene* scene)

@@ -4,7 +4,9 @@
 #include "Game/Match/Achievements.h"
 #include "Game/Match/CreateGameMode.h"
 #include "Game/Match/DeathmatchClassicGameMode.h"
+#include "Game/Match/ArenaScene.h"
 #include "Game/Match/GameModeHolder.h"
+#include "Game/Match/PauseScene.h"
 #include "Game/Match/Stats.h"
 #include "Game/Match/UserStats.h"
 #include "Game/Match/WinnerScene.h"
@@ -32,6 +34,10 @@ void Startup(Engine& engine)
                 holder->SetPendingMode(mode);
             return mode;
         });
+    engine.sceneManager.RegisterScene(SceneId::Of<ArenaScene>(),
+                                      SceneInfo{"Arena Scene", &Scene<ArenaScene>::Create});
+    engine.sceneManager.RegisterScene(SceneId::Of<PauseScene>(),
+                                      SceneInfo{"Pause Scene", &Scene<PauseScene>::Create});
     engine.sceneManager.RegisterScene(SceneId::Of<WinnerScene>(),
                                       SceneInfo{"Winner Scene", &Scene<WinnerScene>::Create});
 }

@@ -1,16 +1,20 @@
 #include "Game/Match/KorvaneGameMode.h"
 
 #include "Engine/Source/AudioInterface/Audio.h"
+#include "Engine/Source/Core/Engine.h"
 #include "Engine/Source/Core/SceneManager.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/Input/InputManager.h"
+#include "Game/Levels/LevelData.h"
+#include "Game/Levels/LevelRegistry.h"
 #include "Game/Match/ArenaScene.h"
 #include "Game/Match/ControlsScene.h"
 #include "Game/Match/PlayerSelectScene.h"
 #include "Game/Match/ScoreTallyScene.h"
 #include "Game/Match/Stats.h"
 #include "Game/Match/WinnerScene.h"
+#include "Game/Players/ParticlePhysicsSystem.h"
 #include "Game/Rendering/CLight.h"
 
 namespace
@@ -56,6 +60,9 @@ void KorvaneGameMode::Start()
         this, +[](KorvaneGameMode* mode, int32_t device) { mode->OnPlayerJoined(device); });
     m_deviceDisconnected = Input::InputManager::OnDeviceDisconnected.Subscribe(
         this, +[](KorvaneGameMode* mode, int32_t device) { mode->OnPlayerLeft(device); });
+    if (Engine* engine = Engine::Get())
+        m_focusLost =
+            engine->onFocusLost.Subscribe(this, +[](KorvaneGameMode* mode) { mode->OnPauseRequested(); }, 0);
     BuildSceneSequence();
     SceneManager* manager = GetSceneManager();
     m_scenePushed = manager->onScenePushed.Subscribe(
@@ -68,7 +75,35 @@ void KorvaneGameMode::Stop()
     manager->onScenePushed.Unsubscribe(m_scenePushed);
     Input::InputManager::OnDeviceConnected.Unsubscribe(m_deviceConnected);
     Input::InputManager::OnDeviceDisconnected.Unsubscribe(m_deviceDisconnected);
-    m_scenePushed = m_deviceConnected = m_deviceDisconnected = {};
+    if (Engine* engine = Engine::Get())
+        engine->onFocusLost.Unsubscribe(m_focusLost);
+    m_scenePushed = m_deviceConnected = m_deviceDisconnected = m_focusLost = {};
+}
+
+void KorvaneGameMode::Update(float dt)
+{
+    ArenaScene* arena = GetArenaScene();
+    if (arena != nullptr && arena->GetTileMap() != nullptr)
+        ParticlePhysicsSystem::Update(dt, *arena->GetTileMap());
+}
+
+ArenaScene* KorvaneGameMode::GetArenaScene() const
+{
+    const std::vector<IScene*>& stack = GetSceneManager()->GetStack();
+    for (IScene* scene : stack)
+    {
+        // NoScene is first on every stack; the arena is the first scene above it.
+        if (Is<NoScene>(scene))
+            continue;
+        return Is<ArenaScene>(scene) ? static_cast<ArenaScene*>(scene) : nullptr;
+    }
+    return nullptr;
+}
+
+void KorvaneGameMode::OnPauseRequested()
+{
+    if (ArenaScene* arena = GetArenaScene(); arena != nullptr && !IsTopSceneOfType())
+        (void)arena->RequestPause(-1);
 }
 
 void KorvaneGameMode::BuildSceneSequence()
@@ -128,6 +163,18 @@ void KorvaneGameMode::OnSceneEntered(IScene* scene)
     {
         Audio::SetState(MatchRules::kMatchStateGroup, MatchRules::kArenaState);
         MatchRules::StartRound(scores);
+        // The level and the backdrop come with the game's levels; a match
+        // driven without them has the flow and the scores only.
+        Engine* engine = Engine::Get();
+        if (LevelRegistry* levels = engine != nullptr ? engine->levelRegistry.get() : nullptr)
+        {
+            auto* arena = static_cast<ArenaScene*>(scene);
+            arena->SetTileMap(levels->IsTesting() ? &levels->testMap : levels->PickRandomLevel(GetModeIndex()));
+            arena->SpawnPlayers(players);
+            const bool testPlay = engine->levelData && engine->levelData->testPlay;
+            SelectBackdrop(testPlay ? "Holodeck" : "Factory");
+            GetCurrentBackdrop().Apply(arena->world);
+        }
     }
     else if (Is<WinnerScene>(scene))
     {

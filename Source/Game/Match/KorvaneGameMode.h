@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+class ArenaScene;
+
 class KorvaneGameMode : public GameMode
 {
   public:
@@ -27,6 +29,9 @@ class KorvaneGameMode : public GameMode
 
     void Start() override;
     void Stop() override;
+    // Moves the arena's particle bodies while an arena lies at the bottom of
+    // the stack (so not while the pause is on top: the bodies are frozen).
+    void Update(float dt) override;
     // The catalogue index of the mode: Classic 0, Neo 1, Oddball 2.
     virtual int GetModeIndex() const = 0;
     virtual void BuildSceneSequence();
@@ -42,6 +47,11 @@ class KorvaneGameMode : public GameMode
     void SelectBackdrop(std::string_view name);
     const ArenaBackdrop& GetCurrentBackdrop() const { return backdrops[currentBackdrop]; }
 
+    // The bottom scene when it is an arena, so it is found under a pause too.
+    ArenaScene* GetArenaScene() const;
+    // The window lost the focus: the arena pauses for no one in particular.
+    void OnPauseRequested();
+
     std::vector<PlayerInfo> players;
     ScoreMap scores{8};
     std::vector<ArenaBackdrop> backdrops;
@@ -56,4 +66,5 @@ class KorvaneGameMode : public GameMode
     Delegate::EventHandle m_scenePushed;
     Delegate::EventHandle m_deviceConnected;
     Delegate::EventHandle m_deviceDisconnected;
+    Delegate::EventHandle m_focusLost;
 };

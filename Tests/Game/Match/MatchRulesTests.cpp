@@ -154,7 +154,10 @@ class ClassicModeTest : public testing::Test
   protected:
     void SetUp() override
     {
-        manager.RegisterScene(SceneId::Of<ArenaScene>(), SceneInfo{"Arena", &Scene<ArenaScene>::Create});
+        // The arena's own screen needs a device; the mode's flow reads only
+        // the identity of the pushed scene.
+        manager.RegisterScene(SceneId::Of<ArenaScene>(),
+                              SceneInfo{"Arena", +[](SceneManager*) -> IScene* { return new Scene<ArenaScene>(); }});
         mode.Activate();
         KSound::ClearActivityLog();
     }
