@@ -30,6 +30,7 @@ layout(location = 13) in vec4 i_spriteOffset; // flips applied
 layout(location = 14) in vec4 i_spriteScale;  // flips applied
 layout(location = 15) in vec4 i_colour;
 layout(location = 16) in vec4 i_flash;
+layout(location = 17) in vec4 i_effects;      // shade, fill, tint
 
 layout(set = 3, binding = 0) uniform SpriteTexture
 {
@@ -52,6 +53,8 @@ layout(set = 3, binding = 3) uniform SpriteCamera
 layout(location = 0) out vec2 v_uv;
 layout(location = 1) flat out vec4 v_colour;
 layout(location = 2) flat out vec4 v_flash;
+layout(location = 3) flat out vec4 v_effects;
+layout(location = 4) out float v_across; // 0 at the quad's left edge, 1 at its right
 
 void main()
 {
@@ -61,5 +64,7 @@ void main()
     v_uv = a_uv * i_uv.xy + i_uv.zw;
     v_colour = i_colour;
     v_flash = i_flash;
+    v_effects = i_effects;
+    v_across = a_position.x + 0.5;
     gl_Position = u_global.projection * camera * model * vec4(corner, a_position.z, 1.0);
 }

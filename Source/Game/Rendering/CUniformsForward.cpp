@@ -40,6 +40,8 @@ ForwardUniformBytes EncodeForwardUniforms(const ForwardUniformValues& values)
 
     Put(bytes.colours, 0, &values.colour, sizeof(glm::vec4));
     Put(bytes.colours, 16, &values.flashColour, sizeof(glm::vec4));
+    const glm::vec4 effects{values.shade, values.fill, values.tint, 0.0f};
+    Put(bytes.colours, 32, &effects, sizeof(glm::vec4));
 
     Put(bytes.camera, 0, &values.viewProjection, sizeof(glm::mat4));
     return bytes;

@@ -11,7 +11,7 @@
 // Element bytes (little-endian floats, matrices column-major):
 //   binding 0, 20 bytes: uvScale, uvOffset, textureIndex
 //   binding 1, 32 bytes: spriteOffset, spriteScale (flips applied)
-//   binding 2, 32 bytes: colour, flashColour
+//   binding 2, 48 bytes: colour, flashColour, effects (shade, fill, tint, 0)
 //   binding 3, 64 bytes: viewProjection
 // A flip negates x (flipX) or y (flipY) of both sprite vectors in the written
 // bytes only; the fields keep their values.
@@ -48,6 +48,14 @@ struct ForwardUniformValues
     glm::vec4 spriteScale{1.0f};
     bool flipX = false;
     bool flipY = false;
+    // The object shader's three effect values. shade scales the texel's
+    // light (1 as drawn, 0 black); fill is the share of the sprite cut away
+    // at its right edge, so what is drawn runs from its left edge (0 whole,
+    // 1 nothing: a bar filling from the left as fill falls); tint washes the
+    // texel towards the colour (0 none, 1 flat colour).
+    float shade = 1.0f;
+    float fill = 0.0f;
+    float tint = 0.0f;
 };
 
 // The bytes of the four elements, as Write puts them into the buffers.
@@ -55,7 +63,7 @@ struct ForwardUniformBytes
 {
     std::array<std::byte, 20> texture{};
     std::array<std::byte, 32> sprite{};
-    std::array<std::byte, 32> colours{};
+    std::array<std::byte, 48> colours{};
     std::array<std::byte, 64> camera{};
 };
 ForwardUniformBytes EncodeForwardUniforms(const ForwardUniformValues& values);

@@ -23,7 +23,8 @@ namespace
 constexpr uint32_t kBatchCapacity = 8192;
 
 // Byte offsets of the instance inputs, in binding order.
-constexpr std::array<vk::DeviceSize, 13> kInstanceFields = {0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192};
+constexpr std::array<vk::DeviceSize, 14> kInstanceFields = {0,   16,  32,  48,  64,  80,  96,
+                                                            112, 128, 144, 160, 176, 192, 208};
 } // namespace
 
 SpriteInstance MakeSpriteInstance(const ForwardUniformValues& values, const glm::mat4& model)
@@ -38,6 +39,7 @@ SpriteInstance MakeSpriteInstance(const ForwardUniformValues& values, const glm:
     std::memcpy(&instance.spriteScale, bytes.sprite.data() + 16, sizeof(glm::vec4));
     instance.colour = values.colour;
     instance.flashColour = values.flashColour;
+    instance.effects = glm::vec4(values.shade, values.fill, values.tint, 0.0f);
     return instance;
 }
 

@@ -47,8 +47,9 @@ struct SpriteInstance
     glm::vec4 spriteScale{1.0f};
     glm::vec4 colour{1.0f};
     glm::vec4 flashColour{0.0f};
+    glm::vec4 effects{1.0f, 0.0f, 0.0f, 0.0f}; // shade, fill, tint, 0
 };
-static_assert(sizeof(SpriteInstance) == 208);
+static_assert(sizeof(SpriteInstance) == 224);
 
 SpriteInstance MakeSpriteInstance(const ForwardUniformValues& values, const glm::mat4& model);
 

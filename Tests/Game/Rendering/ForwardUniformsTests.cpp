@@ -29,6 +29,9 @@ TEST(ForwardUniformsTest, WrittenBytesFollowTheElementLayout)
     values.spriteScale = {1.5f, 1.0f, 1.0f, 1.0f};
     values.colour = {0.1f, 0.2f, 0.3f, 0.4f};
     values.flashColour = {1.0f, 1.0f, 1.0f, 0.35f};
+    values.shade = 0.5f;
+    values.fill = 0.25f;
+    values.tint = 0.75f;
     values.viewProjection = glm::translate(glm::mat4(1.0f), glm::vec3(4.0f, 5.0f, 6.0f));
 
     const ForwardUniformBytes bytes = EncodeForwardUniforms(values);
@@ -39,9 +42,16 @@ TEST(ForwardUniformsTest, WrittenBytesFollowTheElementLayout)
     EXPECT_EQ(Read<glm::vec4>(bytes.sprite, 16), values.spriteScale);
     EXPECT_EQ(Read<glm::vec4>(bytes.colours, 0), values.colour);
     EXPECT_EQ(Read<glm::vec4>(bytes.colours, 16), values.flashColour);
+    EXPECT_EQ(Read<glm::vec4>(bytes.colours, 32), glm::vec4(0.5f, 0.25f, 0.75f, 0.0f));
     EXPECT_EQ(Read<glm::mat4>(bytes.camera, 0), values.viewProjection);
     // Column-major: the translation is the last 16 bytes of the matrix.
     EXPECT_EQ(Read<float>(bytes.camera, 48), 4.0f);
+}
+
+TEST(ForwardUniformsTest, EffectValuesStartAsASpriteIsDrawnPlain)
+{
+    const ForwardUniformBytes bytes = EncodeForwardUniforms(ForwardUniformValues{});
+    EXPECT_EQ(Read<glm::vec4>(bytes.colours, 32), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f)) << "shade 1, fill 0, tint 0";
 }
 
 TEST(ForwardUniformsTest, FlipsNegateTheWrittenSpriteVectorsOnly)

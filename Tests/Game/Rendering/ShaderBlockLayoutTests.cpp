@@ -1,7 +1,8 @@
-// The byte layouts the lighting and post-effect passes write (uniform records
+// The byte layouts the object, lighting and post-effect passes write (uniform records
 // and push-constant blocks) against the blocks their compiled shaders declare:
 // every member's offset, and the block's size, as reflection reads them.
 #include "Engine/Source/Assets/ReadFileBytes.h"
+#include "Game/Rendering/CUniformsForward.h"
 #include "Game/Rendering/Lighting/LightAtlas.h"
 #include "Game/Rendering/Lighting/ShadowGeometry.h"
 #include "Game/Rendering/PostFX/EffectRecords.h"
@@ -111,6 +112,8 @@ TEST(ShaderBlockLayout, RecordsMatchTheReflectedBlocks)
          At(0, {offsetof(CompositeFragmentPush, channelMask), offsetof(CompositeFragmentPush, colour),
                 offsetof(CompositeFragmentPush, depthMapIndex)}),
          sizeof(CompositeFragmentPush)},
+        // The sprite's colours and effect values, as EncodeForwardUniforms lays them out.
+        {"Forward/Forward.frag.spv", 3, 2, {0, 16, 32}, sizeof(ForwardUniformBytes::colours)},
         {"Lighting/Shadow/Shadow.vert.spv", 3, 0, {0}, sizeof(glm::mat4)},
         {"Lighting/Composite/Composite.vert.spv", 3, 0, {0}, sizeof(glm::mat4)},
         {"PostFX/Shockwave.frag.spv", 1, 1,
