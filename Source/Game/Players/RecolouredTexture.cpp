@@ -34,9 +34,35 @@ RecolouredTexture MakeRecolouredTexture(std::string_view indexedAsset, std::stri
                                  " but \"" + std::string(colouredAsset) + "\" is " +
                                  std::to_string(coloured.GetWidth()) + " x " + std::to_string(coloured.GetHeight()));
 
-    auto image = std::make_shared<Image>(Image::CreateBlank(indexed.GetWidth(), indexed.GetHeight(), 4));
-    indexed.ApplyPlayerPalette(coloured, *image, palette);
-    std::shared_ptr<TextureWrapper> texture(new TextureWrapper(*image),
-                                            [image](TextureWrapper* wrapper) { delete wrapper; });
-    return RecolouredTexture{std::move(image), std::move(texture)};
+    RecolouredTexture recoloured;
+    Recolour(recoloured, indexed, coloured, palette);
+    return recoloured;
+}
+
+void Recolour(RecolouredTexture& target, const Image& indexed, const Image& coloured,
+              const std::array<int32_t, 4>& palette)
+{
+    if (target.texture && target.image->GetWidth() == indexed.GetWidth() &&
+        target.image->GetHeight() == indexed.GetHeight())
+    {
+        // Checked before a pixel is written, so a mismatched pair leaves it.
+        indexed.ApplyPlayerPalette(coloured, *target.image, palette);
+        target.texture->Rebuild();
+        return;
+    }
+    Image output = Image::CreateBlank(indexed.GetWidth(), indexed.GetHeight(), 4);
+    indexed.ApplyPlayerPalette(coloured, output, palette);
+    if (!target.texture)
+    {
+        auto image = std::make_shared<Image>(std::move(output));
+        target.texture = std::shared_ptr<TextureWrapper>(new TextureWrapper(*image),
+                                                         [image](TextureWrapper* wrapper) { delete wrapper; });
+        target.image = std::move(image);
+        return;
+    }
+    // The wrapper's deleter keeps this same image alive, so it is refilled in
+    // place rather than replaced.
+    *target.image = std::move(output);
+    target.texture->SetImage(*target.image);
+    target.texture->Rebuild();
 }

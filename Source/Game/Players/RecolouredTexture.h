@@ -27,3 +27,11 @@ struct RecolouredTexture
 // decoded, or both names when their sizes differ.
 RecolouredTexture MakeRecolouredTexture(std::string_view indexedAsset, std::string_view colouredAsset,
                                         const std::array<int32_t, 4>& palette);
+
+// Recolours the pair into the record's own image, which takes the indexed
+// image's size, and uploads it: into a new wrapper the first time, afterwards
+// into the same wrapper, so its slot (what sprites show) stays. Whoever
+// already holds the wrapper sees the new colours. Throws std::invalid_argument
+// when the pair's sizes differ, leaving the record as it was.
+void Recolour(RecolouredTexture& target, const Image& indexed, const Image& coloured,
+              const std::array<int32_t, 4>& palette);
