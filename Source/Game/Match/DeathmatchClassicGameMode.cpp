@@ -4,6 +4,7 @@
 #include "Engine/Source/Core/SceneManager.h"
 #include "Engine/Source/ECS/Query.h"
 #include "Game/Match/ArenaScene.h"
+#include "Game/Match/ScoreTallyScene.h"
 #include "Game/Match/Stats.h"
 #include "Game/Players/CPlayer.h"
 #include "Game/Players/PlayerEvents.h"
@@ -60,5 +61,15 @@ void DeathmatchClassicGameMode::OnSceneEntered(IScene* scene)
         roundOver = false;
         if (matchPointReached)
             Audio::SetState(MatchRules::kMatchStateGroup, MatchRules::ArenaAudioState(true));
+    }
+    else if (scene->GetSceneId() == SceneId::Of<ScoreTallyScene>())
+    {
+        // Before the tally set-up clamps the records: a winner is a survivor
+        // who already stood on match point during the round.
+        auto* tally = static_cast<ScoreTallyScene*>(scene);
+        const MatchRules::TallyVerdict verdict = MatchRules::JudgeClassicTally(scores, tally->target);
+        matchPointReached = matchPointReached || verdict.matchPoint;
+        if (verdict.winnerId != -1)
+            tally->winnerId = verdict.winnerId;
     }
 }

@@ -6,7 +6,10 @@
 #include "Game/Match/DeathmatchClassicGameMode.h"
 #include "Game/Match/ArenaScene.h"
 #include "Game/Match/GameModeHolder.h"
+#include "Game/Match/ControlsScene.h"
 #include "Game/Match/PauseScene.h"
+#include "Game/Match/PlayerSelectScene.h"
+#include "Game/Match/ScoreTallyScene.h"
 #include "Game/Match/Stats.h"
 #include "Game/Match/UserStats.h"
 #include "Game/Match/WinnerScene.h"
@@ -40,6 +43,12 @@ void Startup(Engine& engine)
                                       SceneInfo{"Pause Scene", &Scene<PauseScene>::Create});
     engine.sceneManager.RegisterScene(SceneId::Of<WinnerScene>(),
                                       SceneInfo{"Winner Scene", &Scene<WinnerScene>::Create});
+    engine.sceneManager.RegisterScene(SceneId::Of<PlayerSelectScene>(),
+                                      SceneInfo{"Player Select Scene", &Scene<PlayerSelectScene>::Create});
+    engine.sceneManager.RegisterScene(SceneId::Of<ControlsScene>(),
+                                      SceneInfo{"Controls Scene", &Scene<ControlsScene>::Create});
+    engine.sceneManager.RegisterScene(SceneId::Of<ScoreTallyScene>(),
+                                      SceneInfo{"Score Tally Scene", &Scene<ScoreTallyScene>::Create});
 }
 
 void StopMatch(Engine& engine)

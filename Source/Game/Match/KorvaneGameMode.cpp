@@ -13,6 +13,8 @@
 #include "Game/Match/PlayerSelectScene.h"
 #include "Game/Match/ScoreTallyScene.h"
 #include "Game/Match/Stats.h"
+#include "Game/Match/UIPlayerSelect.h"
+#include "Engine/Source/Assets/TextureWrapper.h"
 #include "Game/Match/WinnerScene.h"
 #include "Game/Players/ParticlePhysicsSystem.h"
 #include "Game/Rendering/CLight.h"
@@ -65,19 +67,25 @@ void KorvaneGameMode::Start()
             engine->onFocusLost.Subscribe(this, +[](KorvaneGameMode* mode) { mode->OnPauseRequested(); }, 0);
     BuildSceneSequence();
     SceneManager* manager = GetSceneManager();
+    m_scenePopped = manager->onScenePopping.Subscribe(
+        this, +[](KorvaneGameMode* mode, IScene* scene) { mode->OnSceneLeft(scene); }, 0);
     m_scenePushed = manager->onScenePushed.Subscribe(
         this, +[](KorvaneGameMode* mode, IScene* scene) { mode->OnSceneEntered(scene); }, 0);
+    m_tallySetUp = manager->onScenePushed.Subscribe(
+        this, +[](KorvaneGameMode* mode, IScene* scene) { mode->SetUpTally(scene); }, 2);
 }
 
 void KorvaneGameMode::Stop()
 {
     SceneManager* manager = GetSceneManager();
+    manager->onScenePopping.Unsubscribe(m_scenePopped);
     manager->onScenePushed.Unsubscribe(m_scenePushed);
+    manager->onScenePushed.Unsubscribe(m_tallySetUp);
     Input::InputManager::OnDeviceConnected.Unsubscribe(m_deviceConnected);
     Input::InputManager::OnDeviceDisconnected.Unsubscribe(m_deviceDisconnected);
     if (Engine* engine = Engine::Get())
         engine->onFocusLost.Unsubscribe(m_focusLost);
-    m_scenePushed = m_deviceConnected = m_deviceDisconnected = m_focusLost = {};
+    m_scenePopped = m_scenePushed = m_tallySetUp = m_deviceConnected = m_deviceDisconnected = m_focusLost = {};
 }
 
 void KorvaneGameMode::Update(float dt)
@@ -176,6 +184,29 @@ void KorvaneGameMode::OnSceneEntered(IScene* scene)
             GetCurrentBackdrop().Apply(arena->world);
         }
     }
+    else if (Is<ScoreTallyScene>(scene))
+    {
+        roundsPlayed += 1;
+        static_cast<ScoreTallyScene*>(scene)->target = targetScore;
+    }
+    else if (Is<PlayerSelectScene>(scene))
+    {
+        // A new match with the same players: those still plugged in get their
+        // panels back as they left them.
+        auto* select = static_cast<PlayerSelectScene*>(scene);
+        for (const PlayerInfo& player : players)
+        {
+            if (!player.present)
+                continue;
+            select->AssignDeviceToFreePanel(player.id);
+            if (UIPlayerSelect* panel = select->FindPanel(player.id))
+            {
+                for (int part = 0; part < 4; ++part)
+                    panel->SetColour(part, player.colourSlots[static_cast<size_t>(part)], true);
+                panel->SetVariant(player.variant);
+            }
+        }
+    }
     else if (Is<WinnerScene>(scene))
     {
         Audio::SetState(MatchRules::kMatchStateGroup, MatchRules::kWinnerState);
@@ -183,4 +214,47 @@ void KorvaneGameMode::OnSceneEntered(IScene* scene)
         Stats::OnGameStarted(static_cast<int>(players.size()), rows.empty() ? -1 : rows.front().id);
         static_cast<WinnerScene*>(scene)->SetResults(std::move(rows), *this);
     }
+}
+
+void KorvaneGameMode::OnSceneLeft(IScene* scene)
+{
+    if (Is<PlayerSelectScene>(scene))
+    {
+        players.clear();
+        int32_t joinOrder = 0;
+        for (const std::shared_ptr<UIPlayerSelect>& panel : static_cast<PlayerSelectScene*>(scene)->GetPanels())
+        {
+            if (panel->GetState() == UIPlayerSelect::kFree)
+                continue;
+            PlayerInfo player;
+            player.id = panel->GetDevice();
+            player.variant = panel->GetVariant();
+            player.colourSlots = panel->GetColours();
+            // Shared, not copied: each texture keeps its own pixels alive.
+            player.fullHealthTexture = panel->GetFullHealthTexture();
+            player.damagedTexture = panel->GetDamagedTexture();
+            player.present = true;
+            players.push_back(player);
+
+            PlayerScore& record = scores[player.id];
+            record.id = player.id;
+            record.colour = panel->GetColour();
+            record.joinOrder = joinOrder++;
+            record.portraitTexture = player.fullHealthTexture ? player.fullHealthTexture->GetSlot() : -1;
+        }
+        targetScore = MatchRules::TargetScore(scores.size());
+    }
+    else if (Is<ScoreTallyScene>(scene))
+    {
+        MatchRules::CreditMatchWinner(scores, static_cast<ScoreTallyScene*>(scene)->winnerId);
+    }
+}
+
+void KorvaneGameMode::SetUpTally(IScene* scene)
+{
+    if (!Is<ScoreTallyScene>(scene))
+        return;
+    auto* tally = static_cast<ScoreTallyScene*>(scene);
+    tally->records = MatchRules::PrepareTally(scores, tally->target);
+    tally->BuildUI();
 }

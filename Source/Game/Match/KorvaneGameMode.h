@@ -61,9 +61,16 @@ class KorvaneGameMode : public GameMode
 
   protected:
     void OnSceneEntered(IScene* scene);
+    // The player select hands over its players; a tally its winner.
+    void OnSceneLeft(IScene* scene);
+    // Runs after every mode's own handlers of the same push: the tally gets
+    // its records, clamped to its target, and builds its screen.
+    void SetUpTally(IScene* scene);
 
   private:
+    Delegate::EventHandle m_scenePopped;
     Delegate::EventHandle m_scenePushed;
+    Delegate::EventHandle m_tallySetUp;
     Delegate::EventHandle m_deviceConnected;
     Delegate::EventHandle m_deviceDisconnected;
     Delegate::EventHandle m_focusLost;

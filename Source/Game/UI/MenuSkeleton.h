@@ -34,6 +34,14 @@ template <typename T> class MenuSkeleton
     {
     }
 
+    // With a handler of the scene's own, for scenes that need the device id.
+    MenuSkeleton(T* owner, X::Space& space, std::string contextName, Input::DeviceInputHandler handler,
+                 float transitionLayer = kTransitionLayer)
+        : inputListener(owner, std::move(contextName), handler), enterTransition(space, transitionLayer),
+          exitTransition(space, transitionLayer)
+    {
+    }
+
     // Runs the transitions and the leave step; true when the scene is idle.
     bool Step(float dt)
     {

@@ -67,6 +67,9 @@ Engine& SharedGame()
         ProgramProbe::CopyAssetTree(TestSupport::SourceDir(), root.Path());
         std::filesystem::current_path(root.Path());
         setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
+        // Test programs may share one X display, so this window is not always
+        // the focused one; the pads must be heard all the same.
+        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
         Game::Startup(game);
         Grabber() = game.engine->AddRenderingContext(new SceneCapture::FrameGrabber(*game.engine));
     }
@@ -110,6 +113,10 @@ class ArenaSceneTest : public GpuTest::Test
         Frame(); // the holder applies the mode
         mode = dynamic_cast<KorvaneGameMode*>(engine->gameModeHolder->GetCurrentMode());
         ASSERT_EQ(mode, created);
+        // The mode opened its player select; as the match would, the arena
+        // takes the bottom of the stack (the empty scene aside).
+        SceneManager::ReplaceScenes(&engine->sceneManager, SceneId::Of<NoScene>());
+        Frame();
         AddPlayer(0, 0);
         AddPlayer(1, 2);
         // The level is drawn with the C generator, as the rain is.
