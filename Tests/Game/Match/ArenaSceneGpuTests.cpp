@@ -67,9 +67,6 @@ Engine& SharedGame()
         ProgramProbe::CopyAssetTree(TestSupport::SourceDir(), root.Path());
         std::filesystem::current_path(root.Path());
         setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
-        // Test programs may share one X display, so this window is not always
-        // the focused one; the pads must be heard all the same.
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
         Game::Startup(game);
         Grabber() = game.engine->AddRenderingContext(new SceneCapture::FrameGrabber(*game.engine));
     }
