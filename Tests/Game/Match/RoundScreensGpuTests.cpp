@@ -354,6 +354,34 @@ TEST_F(RoundScreensTest, HoldingBackLeavesJustAfterASecondAndTheBarDrainsTwiceAs
     EXPECT_EQ(Top<PlayerSelectScene>(), select);
 }
 
+TEST_F(RoundScreensTest, HoldingBOnAPadThatHasNotJoinedBacksOutWhileAJoinedPadsBBelongsToItsPanel)
+{
+    PlayerSelectScene* select = StartMatch();
+    ASSERT_NE(select, nullptr);
+    VirtualController& joined = Plug();
+    VirtualController& watcher = Plug();
+    Press(joined, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_NE(select->FindPanel(Slot(joined)), nullptr);
+
+    // The joined player's B is its panel's Back: it leaves the panel.
+    joined.SetButton(SDL_CONTROLLER_BUTTON_B, true);
+    Frames(30);
+    EXPECT_EQ(select->FindPanel(Slot(joined)), nullptr);
+    joined.SetButton(SDL_CONTROLLER_BUTTON_B, false);
+    Frames(30); // the hold that pad's B then fed drains away
+    EXPECT_FLOAT_EQ(select->GetBackHold(), 0.0f);
+
+    watcher.SetButton(SDL_CONTROLLER_BUTTON_B, true);
+    Frames(45);
+    EXPECT_FALSE(select->IsLeaving());
+    EXPECT_GT(select->GetBackHold(), 0.5f);
+    for (int i = 0; i < 30 && !select->IsLeaving(); ++i)
+        Frame();
+    watcher.SetButton(SDL_CONTROLLER_BUTTON_B, false);
+    EXPECT_TRUE(select->IsLeaving());
+    EXPECT_TRUE(select->IsGoingBack());
+}
+
 TEST_F(RoundScreensTest, BackingOutGoesToTheModeSelectOrDuringATestPlayToTheEditorByName)
 {
     engine->sceneManager.RegisterScene(SceneId::Of<StandInModeSelect>(),
