@@ -547,6 +547,9 @@ TEST_F(RoundScreensTest, RightAndLeftOnTheVariantCycleTheRobots)
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 0})) << "Ronin, Shinobi, Oni, Ronin";
     send("ACTION_Left");
     EXPECT_EQ(panel.GetVariant(), 2) << "Left from Ronin is Oni";
+    panel.SetVariant(3);
+    panel.SetVariant(-1); // would index before the variant names
+    EXPECT_EQ(panel.GetVariant(), 2) << "variants outside 0-2 are ignored";
     send("ACTION_Down");
     EXPECT_EQ(panel.GetFocused(), panel.GetParts()[0]);
     EXPECT_FALSE(select->world.GetComponent<CRender>(panel.GetArrowLeft()).visible);
