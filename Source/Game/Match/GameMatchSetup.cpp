@@ -6,6 +6,7 @@
 #include "Game/Match/DeathmatchClassicGameMode.h"
 #include "Game/Match/ArenaScene.h"
 #include "Game/Match/GameModeHolder.h"
+#include "Game/Match/OddballGameMode.h"
 #include "Game/Match/PauseScene.h"
 #include "Game/Match/Stats.h"
 #include "Game/Match/UserStats.h"
@@ -30,6 +31,8 @@ void Startup(Engine& engine)
             KorvaneGameMode* mode = nullptr;
             if (index == GameModes::kClassicDeathmatch)
                 mode = new DeathmatchClassicGameMode(holder->GetSceneManager());
+            if (index == GameModes::kOddball)
+                mode = new OddballGameMode(holder->GetSceneManager());
             if (mode != nullptr)
                 holder->SetPendingMode(mode);
             return mode;
