@@ -32,6 +32,7 @@
 #include "Game/Players/PlayerContent.h"
 #include "Game/Players/PlayerInfo.h"
 #include "Game/Players/RecolouredTexture.h"
+#include "Game/Players/RoninPlayer.h"
 #include "Game/Rendering/CParticleEmitter.h"
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/GameRenderingContext.h"
@@ -41,6 +42,7 @@
 #include "Engine/Source/Physics/CPhysics.h"
 #include "Support/TestSupport.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <utility>
@@ -72,6 +74,18 @@ inline Engine& SharedGame()
         setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
         Game::Startup(game);
         Grabber() = game.engine->AddRenderingContext(new SceneCapture::FrameGrabber(*game.engine));
+        // Other test programs open windows on the same display and take the
+        // focus at any moment: their focus changes must not pause a match
+        // mid-test. The tests of the focus-loss pause ask the mode directly.
+        game.engine->eventHooks.push_back(
+            [](SDL_Event* event)
+            {
+                if (event->type != SDL_WINDOWEVENT)
+                    return false;
+                const uint8_t kind = event->window.event;
+                return kind == SDL_WINDOWEVENT_FOCUS_LOST || kind == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                       kind == SDL_WINDOWEVENT_MINIMIZED || kind == SDL_WINDOWEVENT_RESTORED;
+            });
     }
     return *game.engine;
 }
@@ -135,17 +149,7 @@ class ArenaSceneTest : public GpuTest::Test
 
     void AddPlayer(int32_t id, int32_t palette)
     {
-        PlayerInfo info;
-        info.id = id;
-        info.colourSlots = {palette, palette, palette, palette};
-        textures.push_back(MakeRecolouredTexture(PlayerContent::kRonin.indexed, PlayerContent::kRonin.colored,
-                                                 info.colourSlots));
-        info.fullHealthTexture = textures.back().texture;
-        textures.push_back(MakeRecolouredTexture(PlayerContent::kRonin.damagedIndexed,
-                                                 PlayerContent::kRonin.damagedColored, info.colourSlots));
-        info.damagedTexture = textures.back().texture;
-        info.present = true;
-        mode->players.push_back(info);
+        mode->players.push_back(MakeRoninPlayer(id, palette, textures));
         PlayerScore& record = mode->scores[id];
         record.id = id;
         record.joinOrder = static_cast<int32_t>(mode->players.size()) - 1;

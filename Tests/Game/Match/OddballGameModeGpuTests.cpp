@@ -229,4 +229,29 @@ TEST_F(OddballTest, TwentyFiveSecondsHeldScoreTheRoundAndEndIt)
     EXPECT_EQ(CounterText(0), ":00");
     EXPECT_TRUE(arena->IsLeaving()) << "the exit starts on the next frame";
 }
+TEST_F(OddballTest, CaptureOfARoundWithTheBallCarried)
+{
+    // The fighters at the level's outermost spawn points (the arena deals
+    // them at random), the left one carrying the ball a second and a half into its hold.
+    constexpr Golden::Tolerance kRain{8, 2500};
+    std::vector<Tiles::SpawnPoint> points = arena->GetPlayerManager().spawnPoints;
+    // Ties in x (points stacked on rows) go by height, so the pick is always the same.
+    std::sort(points.begin(), points.end(),
+              [](const auto& a, const auto& b)
+              { return a.point.x != b.point.x ? a.point.x < b.point.x : a.point.y < b.point.y; });
+    const glm::vec2 spots[] = {points.front().point, points.back().point};
+    for (const int32_t id : {0, 1})
+    {
+        TransformOf(Player(id)).SetPosition(spots[id]);
+        arena->world.GetComponent<CPhysics>(Player(id)).velocity = glm::vec2(0.0f);
+    }
+    RunToGo();
+    PickUp(0);
+    Frames(90, true); // the counter shows the time before the frame's tick: 23.5 s
+    EXPECT_EQ(CounterText(0), ":24");
+    // The raindrops come from the C generator, which the tests before this
+    // one in the program also draw from: they may fall elsewhere.
+    Frame(ArenaTest::kStep, true);
+    EXPECT_TRUE(Golden::MatchesGolden(ArenaTest::Grabber()->LastFrame(), "OddballRoundCarried", kRain));
+}
 } // namespace
