@@ -28,6 +28,7 @@
 // run without them.
 #include "Engine/Core/ProgramProbe.h"
 #include "Support/RenderingSession.h"
+#include "Support/VkcubeReference.h"
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Assets/Image.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
@@ -500,66 +501,12 @@ void BM_ClearAndPresentFrame(benchmark::State& state)
     TimeFrames(state, *session.renderer, "clear and present");
 }
 
-// Seconds of one vkcube run of `frames` frames at the benchmark's size, from
-// its start to its exit; nothing when it did not run cleanly.
-std::optional<double> RunVkcube(int frames)
-{
-    const Clock::time_point start = Clock::now();
-    ProgramProbe::Process process("/usr/bin/vkcube", std::filesystem::temp_directory_path(), {}, "/dev/null",
-                                  "/dev/null",
-                                  {"--c", std::to_string(frames), "--width", std::to_string(kSize.width), "--height",
-                                   std::to_string(kSize.height)});
-    if (process.WaitForExit(start + std::chrono::seconds(120)) != 0)
-        return std::nullopt;
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 void BM_VkcubeFrame(benchmark::State& state)
 {
     if (!HaveDisplay(state))
         return;
-    if (!std::filesystem::exists("/usr/bin/vkcube"))
-    {
-        state.SkipWithError("needs vkcube (the package vulkan-tools)");
-        return;
-    }
-    // A frame is the difference of a long and a short run over their frame
-    // counts, so start-up cancels out. On a loaded machine one start-up can
-    // cost more than the frames between the runs (a negative frame): the
-    // fastest of a few runs of each, far enough apart, keeps it out.
-    constexpr int kShort = 20;
-    constexpr int kLong = 320;
-    constexpr int kTries = 3;
-    const auto fastest = [](int frames) -> std::optional<double>
-    {
-        std::optional<double> best;
-        for (int i = 0; i < kTries; ++i)
-        {
-            const std::optional<double> run = RunVkcube(frames);
-            if (!run)
-                return std::nullopt;
-            best = best ? std::min(*best, *run) : *run;
-        }
-        return best;
-    };
-    double total = 0.0;
-    int64_t runs = 0;
-    for (auto _ : state)
-    {
-        const std::optional<double> shortRun = fastest(kShort);
-        const std::optional<double> longRun = fastest(kLong);
-        if (!shortRun || !longRun)
-        {
-            state.SkipWithError("vkcube did not run to its frame count");
-            return;
-        }
-        const double perFrame = std::max(0.0, *longRun - *shortRun) / double(kLong - kShort);
-        state.SetIterationTime(perFrame);
-        total += perFrame;
-        ++runs;
-    }
-    if (runs > 0)
-        FrameTimes()["vkcube"] = total * 1000.0 / double(runs);
+    if (const std::optional<double> ms = BenchmarkSupport::TimeVkcubeFrames(state, kSize))
+        FrameTimes()["vkcube"] = *ms;
 }
 
 BENCHMARK(BM_GameChainFrame)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -198,7 +198,7 @@ void ArenaScene::SpawnPlayers(const std::vector<PlayerInfo>& players)
         for (std::vector<SpawnPointTile>* tiles : m_map->GetLayerTiles<SpawnPointTile>())
             for (const SpawnPointTile& tile : *tiles)
                 points.push_back(tile.point);
-        centre = glm::vec2(m_map->GetGridSize()) * Tiles::Tilemap::GetTileSize() * 0.5f;
+        centre = GetLevelSize() * 0.5f;
     }
     std::mt19937 shuffle{std::random_device{}()};
     std::shuffle(points.begin(), points.end(), shuffle);
@@ -238,11 +238,16 @@ void ArenaScene::StartRound()
                               });
 }
 
+glm::vec2 ArenaScene::GetLevelSize() const
+{
+    return m_map != nullptr ? glm::vec2(m_map->GetGridSize()) * Tiles::Tilemap::GetTileSize() : glm::vec2(0.0f);
+}
+
 bool ArenaScene::IsOutsideLevel(glm::vec2 position) const
 {
     if (m_map == nullptr)
         return false;
-    return ArenaRules::IsOutside(position, glm::vec2(m_map->GetGridSize()) * Tiles::Tilemap::GetTileSize());
+    return ArenaRules::IsOutside(position, GetLevelSize());
 }
 
 void ArenaScene::DamagePlayersOutOfBounds()
@@ -276,7 +281,8 @@ void ArenaScene::PollPauseActions()
     Input::InputManager* input = Input::InputManager::Get();
     if (input == nullptr)
         return;
-    for (const int32_t device : input->GetDeviceIds())
+    input->FillDeviceIds(m_deviceIds);
+    for (const int32_t device : m_deviceIds)
     {
         const Input::InputMapper* mapper = input->FindDevice(device);
         if (mapper != nullptr && mapper->GetMappedInput().HasAction(PauseAction()))

@@ -65,6 +65,8 @@ class ArenaScene : public Scene<ArenaScene>
     bool IsRoundEnding() const { return m_end.ending; }
     bool IsLeaving() const { return m_exit.active; }
     bool IsOutsideLevel(glm::vec2 position) const;
+    // Columns x tile width, rows x tile height; zero without a level.
+    glm::vec2 GetLevelSize() const;
     PlayerManager& GetPlayerManager() { return m_players; }
     int32_t GetPausingDevice() const { return m_pausingDevice; }
     Tiles::Tilemap* GetTileMap() const { return m_map; }
@@ -95,4 +97,6 @@ class ArenaScene : public Scene<ArenaScene>
     int32_t m_pausingDevice = -1;
     // The scene-queue entry that clears the pending pause once the push ran.
     uint64_t m_pauseQueued = 0;
+    // The pause poll's list of devices, kept so a frame's poll allocates nothing.
+    std::vector<int32_t> m_deviceIds;
 };

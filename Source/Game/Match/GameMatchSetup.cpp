@@ -7,6 +7,7 @@
 #include "Game/Match/ArenaScene.h"
 #include "Game/Match/GameModeHolder.h"
 #include "Game/Match/ControlsScene.h"
+#include "Game/Match/OddballGameMode.h"
 #include "Game/Match/PauseScene.h"
 #include "Game/Match/PlayerSelectScene.h"
 #include "Game/Match/ScoreTallyScene.h"
@@ -33,6 +34,8 @@ void Startup(Engine& engine)
             KorvaneGameMode* mode = nullptr;
             if (index == GameModes::kClassicDeathmatch)
                 mode = new DeathmatchClassicGameMode(holder->GetSceneManager());
+            if (index == GameModes::kOddball)
+                mode = new OddballGameMode(holder->GetSceneManager());
             if (mode != nullptr)
                 holder->SetPendingMode(mode);
             return mode;

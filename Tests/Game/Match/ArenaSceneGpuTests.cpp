@@ -1,202 +1,16 @@
-// The arena and its pause through the real frame: one game per test program,
-// started as the program starts it (a copy of the asset tree, the official
-// levels, the game's rendering context), on lavapipe with validation on.
-// Every test starts a Classic match of its own with two fighters and pushes
-// the arena as the match would; the mode hands it a level and the players.
-//
-// Frames run at a set step: the engine takes its step from the clock, so the
-// clock reading of the last frame is moved back by the step before each one
-// (the few microseconds a frame takes come on top, which the checks allow).
+// The arena and its pause through the real frame, in a Classic match (see
+// ArenaTestGame.h for the game the tests drive).
 
-#include "Engine/Core/ProgramProbe.h"
-#include "Engine/Input/VirtualController.h"
-#include "Engine/Source/Input/WindowsInputManager.h"
-#include "Engine/Renderer/Support/GpuTest.h"
-#include "Engine/Source/Core/CAnimation.h"
-#include "Engine/Source/Core/Countdown.h"
-#include "Engine/Source/Core/Engine.h"
-#include "Engine/Source/Core/GameApplication.h"
-#include "Engine/Source/ECS/CName.h"
-#include "Engine/Source/ECS/CTransform.h"
-#include "Engine/Source/ECS/Query.h"
-#include "Engine/Source/Platform/Clock.h"
-#include "Game/Levels/Tilemap.h"
-#include "Game/Match/ArenaScene.h"
-#include "Game/Match/CreateGameMode.h"
-#include "Game/Match/GameModeHolder.h"
-#include "Game/Match/KorvaneGameMode.h"
-#include "Game/Match/PauseScene.h"
-#include "Game/Players/PlayerContent.h"
-#include "Game/Players/PlayerInfo.h"
-#include "Game/Players/RecolouredTexture.h"
-#include "Game/Rendering/CParticleEmitter.h"
-#include "Game/Rendering/CTextBox.h"
-#include "Game/Rendering/GameRenderingContext.h"
-#include "Game/Rendering/Lighting/ShadowPipeline.h"
-#include "Game/Rendering/Support/GoldenImage.h"
-#include "Game/Rendering/Support/SceneCapture.h"
-#include "Engine/Source/Physics/CPhysics.h"
-#include "Support/TestSupport.h"
+#include "ArenaTestGame.h"
 
-#include <gtest/gtest.h>
-#include <set>
-#include <utility>
+#include <SDL2/SDL.h>
 
 namespace
 {
-constexpr float kStep = 1.0f / 60.0f;
-
-SceneCapture::FrameGrabber*& Grabber()
-{
-    static SceneCapture::FrameGrabber* grabber = nullptr;
-    return grabber;
-}
-
-Game& SharedGameRecord()
-{
-    static Game game{};
-    return game;
-}
-
-Engine& SharedGame()
-{
-    static TestSupport::TempDir root("korvane-arena");
-    Game& game = SharedGameRecord();
-    if (game.engine == nullptr)
-    {
-        ProgramProbe::CopyAssetTree(TestSupport::SourceDir(), root.Path());
-        std::filesystem::current_path(root.Path());
-        setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
-        Game::Startup(game);
-        Grabber() = game.engine->AddRenderingContext(new SceneCapture::FrameGrabber(*game.engine));
-    }
-    return *game.engine;
-}
-
-// The game shuts down as the program does once every test has run: its fonts
-// and textures go before the libraries under them.
-class SharedGameShutdown : public testing::Environment
-{
-  public:
-    void TearDown() override
-    {
-        Game& game = SharedGameRecord();
-        if (game.engine != nullptr)
-            Game::Shutdown(game);
-    }
-};
-const testing::Environment* const kShutdown = testing::AddGlobalTestEnvironment(new SharedGameShutdown);
-
-Input::MappedInput Actions(std::initializer_list<const char*> names)
-{
-    Input::MappedInput input;
-    for (const char* name : names)
-        input.actions.insert(Input::MappedName(name));
-    return input;
-}
-
-class ArenaSceneTest : public GpuTest::Test
-{
-  protected:
-    void SetUp() override
-    {
-        engine = &SharedGame();
-        // Whatever the display queued (the first window's focus changes)
-        // reaches no match.
-        Frame();
-        Frame();
-        KorvaneGameMode* created = CreateGameMode(0);
-        ASSERT_NE(created, nullptr);
-        Frame(); // the holder applies the mode
-        mode = dynamic_cast<KorvaneGameMode*>(engine->gameModeHolder->GetCurrentMode());
-        ASSERT_EQ(mode, created);
-        // The mode opened its player select; as the match would, the arena
-        // takes the bottom of the stack (the empty scene aside).
-        SceneManager::ReplaceScenes(&engine->sceneManager, SceneId::Of<NoScene>());
-        Frame();
-        AddPlayer(0, 0);
-        AddPlayer(1, 2);
-        // The level is drawn with the C generator, as the rain is.
-        std::srand(4100);
-        SceneManager::PushScene(&engine->sceneManager, SceneId::Of<ArenaScene>());
-        Frame();
-        arena = Top<ArenaScene>();
-        ASSERT_NE(arena, nullptr);
-    }
-
-    void TearDown() override
-    {
-        SceneManager::ReplaceScenes(&engine->sceneManager, SceneId::Of<NoScene>());
-        Frame();
-        engine->gameModeHolder->DestroyCurrentMode();
-        textures.clear();
-    }
-
-    void AddPlayer(int32_t id, int32_t palette)
-    {
-        PlayerInfo info;
-        info.id = id;
-        info.colourSlots = {palette, palette, palette, palette};
-        textures.push_back(MakeRecolouredTexture(PlayerContent::kRonin.indexed, PlayerContent::kRonin.colored,
-                                                 info.colourSlots));
-        info.fullHealthTexture = textures.back().texture;
-        textures.push_back(MakeRecolouredTexture(PlayerContent::kRonin.damagedIndexed,
-                                                 PlayerContent::kRonin.damagedColored, info.colourSlots));
-        info.damagedTexture = textures.back().texture;
-        info.present = true;
-        mode->players.push_back(info);
-    }
-
-    void Frame(float dt = kStep, bool draw = false)
-    {
-        engine->lastTicks = Platform::GetTicks() - static_cast<int64_t>(dt * 1e7f);
-        ASSERT_TRUE(engine->Update());
-        if (draw)
-            engine->DrawFrame();
-    }
-    void Frames(int n, bool draw = false)
-    {
-        for (int i = 0; i < n; ++i)
-            Frame(kStep, draw);
-    }
-    // Frames until the round runs (the enter slide and "READY?").
-    void RunToGo()
-    {
-        for (int i = 0; i < 200 && !arena->IsRoundRunning(); ++i)
-            Frame();
-        ASSERT_TRUE(arena->IsRoundRunning());
-    }
-
-    template <typename T> T* Top() const
-    {
-        IScene* top = engine->sceneManager.GetTopScene();
-        return top != nullptr && top->GetSceneId() == SceneId::Of<T>() ? static_cast<T*>(top) : nullptr;
-    }
-    template <typename T> int CountOnStack() const
-    {
-        int n = 0;
-        for (const IScene* scene : engine->sceneManager.GetStack())
-            n += scene->GetSceneId() == SceneId::Of<T>() ? 1 : 0;
-        return n;
-    }
-
-    Lighting::ShadowPipeline& Shadows() const
-    {
-        return *engine->GetRenderingContext<GameRenderingContext>()->GetPipeline<Lighting::ShadowPipeline>();
-    }
-
-    bool HasUiEntity(const char* name) const
-    {
-        bool found = false;
-        X::Internal::Query<CName>::ForEach(arena->ui, [&](X::Entity, CName& n) { found |= n.name == name; });
-        return found;
-    }
-
-    Engine* engine = nullptr;
-    KorvaneGameMode* mode = nullptr;
-    ArenaScene* arena = nullptr;
-    std::vector<RecolouredTexture> textures;
-};
+using ArenaTest::Actions;
+using ArenaTest::ArenaSceneTest;
+using ArenaTest::Grabber;
+using ArenaTest::kStep;
 
 TEST_F(ArenaSceneTest, GetsALevelAndItsPlayersAtDistinctSpawnPointsWithShadows)
 {
@@ -287,6 +101,27 @@ TEST_F(ArenaSceneTest, ATimeLimitOfZeroStartsTheExitOnTheNextFrame)
     EXPECT_TRUE(arena->IsLeaving());
 }
 
+TEST_F(ArenaSceneTest, F1EndsTheRoundAtOnceAndScoresNothing)
+{
+    RunToGo();
+    // The game reads the keyboard from SDL's own key array at every refresh;
+    // the test presses F1 there, as the key's event would.
+    auto* keys = const_cast<Uint8*>(SDL_GetKeyboardState(nullptr));
+    keys[SDL_SCANCODE_F1] = 1;
+    Frame();
+    keys[SDL_SCANCODE_F1] = 0;
+    EXPECT_TRUE(arena->IsLeaving()) << "the exit slide starts in the frame F1 is pressed";
+    EXPECT_FALSE(arena->IsRoundEnding()) << "no round end was declared";
+    for (const auto& [id, record] : mode->scores)
+        EXPECT_EQ(record.score, 0u) << id;
+    int finished = 0;
+    const Delegate::EventHandle handle = arena->onNext.Subscribe(&finished, +[](int* n) { ++*n; }, 5);
+    for (int i = 0; i < 14 && finished == 0; ++i)
+        Frame();
+    EXPECT_EQ(finished, 1);
+    (void)handle;
+}
+
 TEST_F(ArenaSceneTest, APlayerOutsideTheLevelIsDamagedEveryFrame)
 {
     RunToGo();
@@ -323,22 +158,12 @@ TEST_F(ArenaSceneTest, TwoPadsPressingStartInOneFrameOpenOnePauseAndItsPadCloses
     RunToGo();
     VirtualController first;
     VirtualController second;
-    // A pad's arrival is announced with the input manager's next flush, which
-    // can be a frame or more after the attach on a loaded machine: wait until
-    // the arena's context is on both before pressing.
+    Frame(); // both announced: the arena's context goes onto them
     auto& input = *static_cast<Input::WindowsInputManager*>(Input::InputManager::Get());
-    int32_t a = -1;
-    int32_t b = -1;
-    const auto bound = [&input](int32_t id) {
-        return id >= 0 && input.GetDevice(id) != nullptr && !input.GetDevice(id)->GetContextStack().empty();
-    };
-    for (int i = 0; i < 60 && !(bound(a) && bound(b)); ++i)
-    {
-        Frame();
-        a = input.FindControllerSlot(first.InstanceId());
-        b = input.FindControllerSlot(second.InstanceId());
-    }
-    ASSERT_TRUE(bound(a) && bound(b)) << "both pads announced and bound within a second";
+    const int32_t a = input.FindControllerSlot(first.InstanceId());
+    const int32_t b = input.FindControllerSlot(second.InstanceId());
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
     first.SetButton(SDL_CONTROLLER_BUTTON_START, true);
     second.SetButton(SDL_CONTROLLER_BUTTON_START, true);
     Frame();

@@ -499,11 +499,10 @@ auto WindowsInputManager::QueryByName(std::string_view rawName, int32_t deviceId
         return std::nullopt;
     if (deviceId != -1 && !devices.contains(deviceId))
         return std::nullopt;
-    std::vector<int32_t> candidates = deviceId == -1 ? GetDeviceIds() : std::vector<int32_t>{deviceId};
-    if (candidates.empty())
+    // With -1 only the lowest id is examined; asked every frame, so no list is built.
+    if (deviceId == -1 && devices.empty())
         return std::nullopt;
-    // Only the first candidate is examined: with -1, the lowest id.
-    const int32_t id = candidates.front();
+    const int32_t id = deviceId == -1 ? devices.begin()->first : deviceId;
     return answer(*raw, id, slots[id].type);
 }
 
