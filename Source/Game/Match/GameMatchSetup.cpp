@@ -4,6 +4,8 @@
 #include "Game/Match/Achievements.h"
 #include "Game/Match/CreateGameMode.h"
 #include "Game/Match/DeathmatchClassicGameMode.h"
+#include "Game/Match/DeathmatchNeoGameMode.h"
+#include "Game/Match/ModifierScene.h"
 #include "Game/Match/ArenaScene.h"
 #include "Game/Match/GameModeHolder.h"
 #include "Game/Match/PauseScene.h"
@@ -30,6 +32,8 @@ void Startup(Engine& engine)
             KorvaneGameMode* mode = nullptr;
             if (index == GameModes::kClassicDeathmatch)
                 mode = new DeathmatchClassicGameMode(holder->GetSceneManager());
+            if (index == GameModes::kNeoDeathmatch)
+                mode = new DeathmatchNeoGameMode(holder->GetSceneManager());
             if (mode != nullptr)
                 holder->SetPendingMode(mode);
             return mode;
@@ -40,6 +44,8 @@ void Startup(Engine& engine)
                                       SceneInfo{"Pause Scene", &Scene<PauseScene>::Create});
     engine.sceneManager.RegisterScene(SceneId::Of<WinnerScene>(),
                                       SceneInfo{"Winner Scene", &Scene<WinnerScene>::Create});
+    engine.sceneManager.RegisterScene(SceneId::Of<ModifierScene>(),
+                                      SceneInfo{"Modifier Scene", &Scene<ModifierScene>::Create});
 }
 
 void StopMatch(Engine& engine)
