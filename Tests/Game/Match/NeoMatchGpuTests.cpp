@@ -46,6 +46,7 @@
 #include "Game/Players/CHealth.h"
 #include "Game/Players/CPlayer.h"
 #include "Game/Players/PlayerContent.h"
+#include "Game/Players/PlayerEvents.h"
 #include "Game/Players/PlayerInfo.h"
 #include "Game/Players/PlayerStateEvents.h"
 #include "Game/Players/RecolouredTexture.h"
@@ -543,6 +544,45 @@ TEST_F(NeoArenaTest, ABombLiesTwoSecondsHurtsForATenthAndGoesWhenItsClipEnds)
     EXPECT_EQ(lastResort.bombs.size(), 1u);
     lastResort.OnExplosionFinished(world, bomb);
     EXPECT_EQ(lastResort.bombs.size(), 1u) << "a record already gone is not erased twice";
+}
+
+// The same blast through the physics step: the kill is reported while the
+// explosion's collider raises its event, and the next bomb is built only
+// after the frame, from what the kill noted.
+TEST_F(NeoArenaTest, AKillByABlastInsideThePhysicsStepDropsTheNextBombAfterTheFrame)
+{
+    TearDown();
+    PushArena(3);
+    LastResortModifier& lastResort = Applied<LastResortModifier>(5);
+    RunToGo();
+    X::Space& world = arena->world;
+    CHealth::Damage(world, Player(1), Player(1));
+    Frame();
+    ASSERT_EQ(lastResort.bombs.size(), 1u);
+    const X::Entity bomb = lastResort.bombs.front().bomb;
+    const X::Entity explosion = world.GetComponent<CHierarchy>(bomb).GetChild(0);
+    const CircleCollider& blast = world.GetComponent<CircleCollider>(explosion);
+    for (int i = 0; i < 200 && !blast.IsEnabled(); ++i)
+        Frame();
+    ASSERT_TRUE(blast.IsEnabled());
+    world.GetComponent<CHealth>(Player(0)).invulnerable = true;
+    std::vector<int32_t> killed;
+    const Delegate::EventHandle kills = PlayerKilledEvent.Subscribe(
+        &killed, +[](std::vector<int32_t>* ids, X::EntityRef, X::EntityRef victim, int32_t)
+        { ids->push_back(victim.GetComponent<CPlayer>().playerId); }, 5);
+    for (int i = 0; i < 6 && killed.empty(); ++i)
+    {
+        // Held in the middle of the blast until the step reports the touch.
+        world.GetComponent<CTransform>(Player(2)).SetPosition(TransformHandle::Make(world, bomb).GetWorldPosition());
+        world.GetComponent<CPhysics>(Player(2)).velocity = glm::vec2(0.0f);
+        world.GetComponent<CHealth>(Player(2)).invulnerable = false;
+        Frame();
+    }
+    PlayerKilledEvent.Unsubscribe(kills);
+    ASSERT_THAT(killed, testing::ElementsAre(2));
+    EXPECT_EQ(mode->scores[1].score, 1u) << "credited to the bomb's owner";
+    EXPECT_EQ(lastResort.bombs.size(), 2u);
+    EXPECT_TRUE(lastResort.GetPendingBombs().empty());
 }
 
 // The roulette as the way back from a tally shows it.
