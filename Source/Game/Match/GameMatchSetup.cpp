@@ -4,6 +4,8 @@
 #include "Game/Match/Achievements.h"
 #include "Game/Match/CreateGameMode.h"
 #include "Game/Match/DeathmatchClassicGameMode.h"
+#include "Game/Match/DeathmatchNeoGameMode.h"
+#include "Game/Match/ModifierScene.h"
 #include "Game/Match/ArenaScene.h"
 #include "Game/Match/GameModeHolder.h"
 #include "Game/Match/ControlsScene.h"
@@ -36,6 +38,8 @@ void Startup(Engine& engine)
                 mode = new DeathmatchClassicGameMode(holder->GetSceneManager());
             if (index == GameModes::kOddball)
                 mode = new OddballGameMode(holder->GetSceneManager());
+            if (index == GameModes::kNeoDeathmatch)
+                mode = new DeathmatchNeoGameMode(holder->GetSceneManager());
             if (mode != nullptr)
                 holder->SetPendingMode(mode);
             return mode;
@@ -52,6 +56,8 @@ void Startup(Engine& engine)
                                       SceneInfo{"Controls Scene", &Scene<ControlsScene>::Create});
     engine.sceneManager.RegisterScene(SceneId::Of<ScoreTallyScene>(),
                                       SceneInfo{"Score Tally Scene", &Scene<ScoreTallyScene>::Create});
+    engine.sceneManager.RegisterScene(SceneId::Of<ModifierScene>(),
+                                      SceneInfo{"Modifier Scene", &Scene<ModifierScene>::Create});
 }
 
 void StopMatch(Engine& engine)

@@ -45,8 +45,7 @@ void OnSlashHit(X::Space& space, X::Entity player, const Physics::CollisionInfo&
 
 void OnMomentumHit(X::Space& space, X::Entity player, const Physics::CollisionInfo& info)
 {
-    if (!space.GetComponent<CPlayer>(player).momentum ||
-        std::abs(space.GetComponent<CPhysics>(player).GetVelocity().x) <= kMomentumSpeed)
+    if (!IsMomentumMissile(space.GetComponent<CPlayer>(player), space.GetComponent<CPhysics>(player)))
         return;
     const X::Entity victim = FindHitVictim(space, info);
     if (!victim.IsNull())
@@ -83,3 +82,8 @@ void OnBodyContact(X::Space& space, X::Entity player, const Physics::CollisionIn
         CHealth::Damage(space, info.entity, player);
 }
 } // namespace PlayerHitHandlers
+
+bool IsMomentumMissile(const CPlayer& player, const CPhysics& body)
+{
+    return player.momentum && std::abs(body.GetVelocity().x) > PlayerHitHandlers::kMomentumSpeed;
+}

@@ -18,6 +18,8 @@ namespace Physics
 {
 class CollisionInfo;
 }
+struct CPlayer;
+struct CPhysics;
 
 namespace PlayerHitHandlers
 {
@@ -36,3 +38,7 @@ void OnBodyContact(X::Space& space, X::Entity player, const Physics::CollisionIn
 // The victim of a touch on a hit box, or NullEntity when it is not one.
 X::Entity FindHitVictim(X::Space& space, const Physics::CollisionInfo& info);
 } // namespace PlayerHitHandlers
+
+// A momentum player whose body runs faster than kMomentumSpeed sideways: its
+// body hurts, and under Momentum it shows afterimages.
+bool IsMomentumMissile(const CPlayer& player, const CPhysics& body);

@@ -403,6 +403,12 @@ void WindowsInputManager::RefreshState()
         connectedQueue = {};
         disconnectedQueue = {};
     }
+    // Announced every frame, before any scene of this frame is built: a device
+    // event otherwise waits for the next event this manager does not consume,
+    // maybe frames later, and a scene built meanwhile binds the new device
+    // first, ahead of listeners that subscribed earlier (a mode's context
+    // would land on top of a menu's).
+    FlushDeviceEvents();
     DispatchMappedInput();
 }
 

@@ -11,7 +11,8 @@
 // free slot, or that SDL cannot open, is refused with a message, and events
 // of a controller that holds no slot are dropped the same way: nothing from a
 // device ever escapes the event loop as an exception. Devices present before
-// the first refresh are not announced.
+// the first refresh are not announced; later connections and removals are
+// announced by the next refresh at the latest, every frame.
 
 #include "Engine/Source/Input/DeviceSlot.h"
 #include "Engine/Source/Input/InputManager.h"
