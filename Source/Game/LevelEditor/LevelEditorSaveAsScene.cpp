@@ -23,6 +23,10 @@ namespace
 constexpr float kLayer = 0.91f;
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr glm::vec4 kPickerGrey{0.8f, 0.8f, 0.8f, 1.0f};
+// The name's characters advance SaveAsName::kAdvance (16.7) at this size of
+// the code face, so the letter picker stands on the current letter and the
+// longest name fills the frame.
+constexpr float kNameSize = 20.5f;
 } // namespace
 
 LevelEditorSaveAsScene::LevelEditorSaveAsScene()
@@ -53,8 +57,8 @@ LevelEditorSaveAsScene::LevelEditorSaveAsScene()
                         8.0f, EditorKit::kCodeFont);
 
     const X::Entity inputRoot = UI::CreateGroup(s, X::NullEntity, "InputRoot", {150.0f, 200.0f});
-    nameField = EditorKit::MakeText(s, inputRoot, "Input", name.Get(), {155.0f, 0.0f}, 18.0f, EditorKit::kCodeFont,
-                                    {320.0f, 40.0f});
+    nameField = EditorKit::MakeText(s, inputRoot, "Input", name.Get(), {155.0f, 0.0f}, kNameSize,
+                                    EditorKit::kCodeFont, {320.0f, 40.0f});
     s.GetComponent<CTextBox>(nameField).alignment = 0;
     CUISelectable& field = s.AddComponent<CUISelectable>(nameField, s, nameField, typingContext, true);
     field.SetOnEdgeLeft([this](X::Space&, X::Entity) { EraseLetter(); });

@@ -47,6 +47,10 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr glm::vec4 kTabBlue = EditorKit::kFocusBlue;
 constexpr uint32_t kLeftButton = 1;
 constexpr uint32_t kRightButton = 4;
+// The labels' sizes keep the longest label of each list inside its button.
+constexpr float kToolsTextSize = 12.0f;
+constexpr float kOpsTextSize = 11.0f;
+constexpr float kSaveTextSize = 12.0f;
 // The icons are one cell of their two-state sheets, the resting one.
 constexpr glm::vec2 kIconSize{32.0f, 32.0f};
 
@@ -271,7 +275,7 @@ void LevelEditorScene::BuildToolsPanel()
         [this](X::Space&, X::Entity entity, int index)
         {
             AddListButton(entity, layout["eUITools_List"], contexts["eUITools_Out"], toolEntries[index],
-                          {0.0f, -40.0f * static_cast<float>(index)}, {100.0f, 30.0f}, 16.0f, {40.0f, 2.0f}, 0.0f,
+                          {0.0f, -40.0f * static_cast<float>(index)}, {100.0f, 30.0f}, kToolsTextSize, {40.0f, 2.0f}, 0.0f,
                           contexts["eUITools_Out"]);
         });
     toolsGroup.LinkNeighbours(false, true);
@@ -373,14 +377,14 @@ void LevelEditorScene::BuildOpsPanel()
         [this, &counter](X::Space&, X::Entity entity, int index)
         {
             AddListButton(entity, layout["eUIOps_List"], contexts["eUIOps_Out"], opsEntries[index], counter,
-                          {190.0f, 30.0f}, 16.0f, {90.0f, 2.0f}, 0.0f, contexts["eUIOps_Out"]);
+                          {190.0f, 30.0f}, kOpsTextSize, {90.0f, 2.0f}, 0.0f, contexts["eUIOps_Out"]);
             counter.y -= (index == 1 || index == 4) ? 45.0f : 35.0f;
         });
     saveGroup.ForEach(
         [this](X::Space& space, X::Entity entity, int index)
         {
             AddListButton(entity, layout["eUIOps_SaveList"], contexts["eUIOps_Save"], saveEntries[index],
-                          {0.0f, -35.0f * static_cast<float>(index)}, {110.0f, 30.0f}, 20.0f, {40.0f, 2.0f}, -0.11f,
+                          {0.0f, -35.0f * static_cast<float>(index)}, {110.0f, 30.0f}, kSaveTextSize, {40.0f, 2.0f}, -0.11f,
                           contexts["eUIOps_Save"]);
             EditorKit::SetAlpha(space, entity, 0.0f);
         });
