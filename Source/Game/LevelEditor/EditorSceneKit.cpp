@@ -3,6 +3,7 @@
 #include "Engine/Source/Core/Engine.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Space.h"
+#include "Engine/Source/Input/MappedInput.h"
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/CUniformsForward.h"
 #include "Game/UI/CUICollider.h"
@@ -123,6 +124,18 @@ std::shared_ptr<UIPrompt> MakeDialogPrompt(X::Space& space)
 void PopDialog()
 {
     SceneManager::PopScene(&Engine::Get()->sceneManager);
+}
+
+bool HandleDialogInput(X::Space& space, X::Entity context, const Input::MappedInput& input, bool horizontal)
+{
+    const auto root = [&]() -> CUIContext& { return space.GetComponent<CUIContext>(context); };
+    if (input.HasAction(horizontal ? "ACTION_Left" : "ACTION_Up"))
+        (void)(horizontal ? root().NavigateLeft() : root().NavigateUp());
+    if (input.HasAction(horizontal ? "ACTION_Right" : "ACTION_Down"))
+        (void)(horizontal ? root().NavigateRight() : root().NavigateDown());
+    if (input.HasAction("ACTION_Accept"))
+        (void)root().Accept();
+    return input.HasAction("ACTION_BACK");
 }
 
 std::string Upper(std::string text)

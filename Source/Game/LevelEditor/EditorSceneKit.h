@@ -6,12 +6,17 @@
 
 #include "Engine/Source/ECS/Entity.h"
 #include "Game/UI/UICallback.h"
+#include "Game/UI/UIHelpers.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
 #include <string>
 
+namespace Input
+{
+class MappedInput;
+}
 namespace AssetRegistry
 {
 class Package;
@@ -73,6 +78,18 @@ std::shared_ptr<UIVirtualCursor> MakeDialogCursor(X::Space& space);
 std::shared_ptr<UIPrompt> MakeDialogPrompt(X::Space& space);
 // Queues closing the dialog on top of the editor.
 void PopDialog();
+
+// The dialogs' Back and CANCEL: sound 1, then the exit slide and the pop.
+template <typename Skeleton> void CloseDialog(Skeleton& skeleton)
+{
+    UI::PlaySound(1);
+    skeleton.Leave(&PopDialog);
+}
+
+// A two-way dialog's input, every action of the event in turn: Up and Down
+// (Left and Right when `horizontal`), then Accept on the context. True when
+// the event also holds "ACTION_BACK", which the dialog answers itself.
+bool HandleDialogInput(X::Space& space, X::Entity context, const Input::MappedInput& input, bool horizontal);
 
 // Upper case of ASCII letters.
 std::string Upper(std::string text);

@@ -281,10 +281,7 @@ void LevelEditorLoadScene::HandleInput(const Input::MappedInput& input)
     else if (input.HasAction("ACTION_Accept"))
         (void)root->Accept();
     else if (input.HasAction("ACTION_BACK"))
-    {
-        UI::PlaySound(UI::kSoundAccepted);
-        skeleton.Leave(&EditorKit::PopDialog);
-    }
+        EditorKit::CloseDialog(skeleton);
 }
 
 void LevelEditorLoadScene::Update(float dt)

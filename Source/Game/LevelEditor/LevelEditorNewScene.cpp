@@ -31,12 +31,7 @@ LevelEditorNewScene::LevelEditorNewScene()
                     levelData->ResetToDefault();
                     skeleton.Leave(&EditorKit::PopDialog);
                 }},
-               {"CANCEL", "Cancel",
-                [this](X::Space&)
-                {
-                    UI::PlaySound(UI::kSoundAccepted);
-                    skeleton.Leave(&EditorKit::PopDialog);
-                }}};
+               {"CANCEL", "Cancel", [this](X::Space&) { EditorKit::CloseDialog(skeleton); }}};
     for (size_t i = 0; i < buttons.size(); ++i)
         buttonGroup.Add(s.CreateEntity());
 
@@ -74,17 +69,8 @@ void LevelEditorNewScene::BuildButton(X::Space& space, X::Entity entity, int ind
 
 void LevelEditorNewScene::HandleInput(const Input::MappedInput& input)
 {
-    if (input.HasAction("ACTION_Left"))
-        (void)world.GetComponent<CUIContext>(contextRoot).NavigateLeft();
-    if (input.HasAction("ACTION_Right"))
-        (void)world.GetComponent<CUIContext>(contextRoot).NavigateRight();
-    if (input.HasAction("ACTION_Accept"))
-        (void)world.GetComponent<CUIContext>(contextRoot).Accept();
-    if (input.HasAction("ACTION_BACK"))
-    {
-        UI::PlaySound(UI::kSoundAccepted);
-        skeleton.Leave(&EditorKit::PopDialog);
-    }
+    if (EditorKit::HandleDialogInput(world, contextRoot, input, true))
+        EditorKit::CloseDialog(skeleton);
 }
 
 void LevelEditorNewScene::Update(float dt)

@@ -35,12 +35,7 @@ LevelEditorSaveAsScene::LevelEditorSaveAsScene()
     X::Space& s = world;
     const EditorKit::Package package = UI::GetPackage(LevelEditorContent::kSaveAsPackage);
     buttons = {{"SAVE", "Save", [this](X::Space&) { ValidateName(); }},
-               {"CANCEL", "Cancel",
-                [this](X::Space&)
-                {
-                    UI::PlaySound(UI::kSoundAccepted);
-                    skeleton.Leave(&EditorKit::PopDialog);
-                }}};
+               {"CANCEL", "Cancel", [this](X::Space&) { EditorKit::CloseDialog(skeleton); }}};
     for (size_t i = 0; i < buttons.size(); ++i)
         buttonGroup.Add(s.CreateEntity());
 
@@ -246,10 +241,7 @@ void LevelEditorSaveAsScene::HandleInput(const Input::MappedInput& input)
     else if (input.HasAction("ACTION_BACK_SaveAs"))
     {
         if (!root().Back())
-        {
-            UI::PlaySound(UI::kSoundAccepted);
-            skeleton.Leave(&EditorKit::PopDialog);
-        }
+            EditorKit::CloseDialog(skeleton);
     }
     else if (typing && input.HasAction("ACTION_Backspace"))
         EraseLetter();

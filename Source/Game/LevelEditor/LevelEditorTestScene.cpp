@@ -68,21 +68,16 @@ void LevelEditorTestScene::BuildModeButton(X::Space& space, X::Entity entity, in
 
 void LevelEditorTestScene::HandleInput(const Input::MappedInput& input)
 {
-    if (input.HasAction("ACTION_Up"))
-        (void)world.GetComponent<CUIContext>(contextRoot).NavigateUp();
-    if (input.HasAction("ACTION_Down"))
-        (void)world.GetComponent<CUIContext>(contextRoot).NavigateDown();
-    if (input.HasAction("ACTION_Accept"))
-        (void)world.GetComponent<CUIContext>(contextRoot).Accept();
-    if (input.HasAction("ACTION_BACK"))
+    if (!EditorKit::HandleDialogInput(world, contextRoot, input, false))
+        return;
+    // A mode already chosen stays the way out.
+    if (skeleton.leaveAction)
     {
         UI::PlaySound(UI::kSoundAccepted);
-        // A mode already chosen stays the way out.
-        if (skeleton.leaveAction)
-            skeleton.exitTransition.active = true;
-        else
-            skeleton.Leave(&EditorKit::PopDialog);
+        skeleton.exitTransition.active = true;
     }
+    else
+        EditorKit::CloseDialog(skeleton);
 }
 
 void LevelEditorTestScene::Update(float dt)

@@ -130,17 +130,8 @@ void LevelEditorValidationScene::ToggleMode(X::Space& space, X::Entity entity)
 
 void LevelEditorValidationScene::HandleInput(const Input::MappedInput& input)
 {
-    if (input.HasAction("ACTION_Up"))
-        (void)world.GetComponent<CUIContext>(contextRoot).NavigateUp();
-    if (input.HasAction("ACTION_Down"))
-        (void)world.GetComponent<CUIContext>(contextRoot).NavigateDown();
-    if (input.HasAction("ACTION_Accept"))
-        (void)world.GetComponent<CUIContext>(contextRoot).Accept();
-    if (input.HasAction("ACTION_BACK"))
-    {
-        UI::PlaySound(UI::kSoundAccepted);
-        skeleton.Leave(&EditorKit::PopDialog);
-    }
+    if (EditorKit::HandleDialogInput(world, contextRoot, input, false))
+        EditorKit::CloseDialog(skeleton);
 }
 
 void LevelEditorValidationScene::Update(float dt)

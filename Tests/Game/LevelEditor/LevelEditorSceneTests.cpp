@@ -6,15 +6,11 @@
 // fake installed as the process-wide mouse. The main menu lives in a library
 // above the editor, so a stand-in is registered under its name.
 
-#include "Engine/Core/ProgramProbe.h"
-#include "Engine/Input/FakeInputStateSource.h"
 #include "Engine/Renderer/Support/GpuTest.h"
 #include "Engine/Source/AudioInterface/Audio.h"
 #include "Engine/Source/AudioInterface/KSound.h"
 #include "Engine/Source/Core/Engine.h"
-#include "Engine/Source/Core/GameApplication.h"
 #include "Engine/Source/ECS/CTransform.h"
-#include "Engine/Source/Input/WindowsInputManager.h"
 #include "Game/LevelEditor/CameraController.h"
 #include "Game/LevelEditor/EditorPopups.h"
 #include "Game/LevelEditor/FirstVisit.h"
@@ -33,13 +29,17 @@
 #include "Game/Levels/SpawnPointTile.h"
 #include "Game/Match/CreateGameMode.h"
 #include "Game/Match/GameMatchSetup.h"
+#include "Game/Match/GameModeHolder.h"
+#include "Game/Match/KorvaneGameMode.h"
 #include "Game/Match/PauseScene.h"
+#include "Game/Match/WinnerScene.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/CUniformsForward.h"
 #include "Game/Rendering/Support/SceneCapture.h"
 #include "Game/UI/CUIContext.h"
 #include "Game/UI/CUISelectable.h"
+#include "Game/Support/SharedProgramGame.h"
 #include "Game/UI/FakeMouse.h"
 #include "Game/UI/MouseSource.h"
 #include "Game/UI/UIHelpers.h"
@@ -62,46 +62,10 @@ class StandInMainMenu : public Scene<StandInMainMenu>
 {
 };
 
-struct SharedGame
+SharedProgram::SharedGame& Shared()
 {
-    SharedGame()
-    {
-        ProgramProbe::CopyAssetTree(TestSupport::SourceDir(), root.Path());
-        std::filesystem::current_path(root.Path());
-        setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
-        Game::Startup(game);
-        auto source = std::make_unique<FakeInputStateSource>();
-        keys = source.get();
-        Input::InputManager* previous = Input::InputManager::Get();
-        Input::InputManager::Set(new Input::WindowsInputManager(std::move(source)));
-        previous->Shutdown();
-        delete previous;
-    }
-
-    TestSupport::TempDir root{"korvane-level-editor"};
-    Game game; // never shut down before the last test, as an engine is built once per process
-    FakeInputStateSource* keys = nullptr;
-};
-
-SharedGame* sharedGame = nullptr;
-
-SharedGame& Shared()
-{
-    static SharedGame shared;
-    sharedGame = &shared;
-    return shared;
+    return SharedProgram::Get("korvane-level-editor");
 }
-
-class SharedGameShutdown : public testing::Environment
-{
-  public:
-    void TearDown() override
-    {
-        if (sharedGame != nullptr)
-            Game::Shutdown(sharedGame->game);
-    }
-};
-const testing::Environment* const kShutdown = testing::AddGlobalTestEnvironment(new SharedGameShutdown);
 
 bool Placed(const LevelEditor::Data& data, glm::ivec2 cell, uint32_t* type = nullptr)
 {
@@ -214,21 +178,7 @@ class LevelEditorSceneTest : public GpuTest::Test
         ASSERT_TRUE(FramesUntil([&] { return Top<LevelEditorScene>() == &editor && !editor.IsInputBlocked(); }));
     }
 
-    static SDL_Event Key(bool down, SDL_Scancode scancode)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = scancode;
-        return event;
-    }
-
-    void Hold(SDL_Scancode scancode, bool down)
-    {
-        keys->keys[scancode] = down;
-        SDL_Event event = Key(down, scancode);
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    }
+    void Hold(SDL_Scancode scancode, bool down) { SharedProgram::Hold(*keys, scancode, down); }
 
     void Press(SDL_Scancode scancode)
     {
@@ -669,21 +619,33 @@ TEST_F(LevelEditorSceneTest, TestLevelPlaysTheLevelAndThePauseExitBringsBackAFre
         Frame(); // the mode stays current without an arena and finds none
 }
 
+TEST_F(LevelEditorSceneTest, TheWinnersContinueAfterATestPlayBringsBackTheEditorInsteadOfANewMatch)
+{
+    PlaceSpawnPoints();
+    Data().gameModes = 1;
+    Data().SubmitForTest();
+    Data().StartTestPlay(0);
+    Frame(); // the holder applies the test's mode
+    auto* mode = dynamic_cast<KorvaneGameMode*>(engine->gameModeHolder->GetCurrentMode());
+    ASSERT_NE(mode, nullptr);
+    SceneManager::ReplaceScenes(&engine->sceneManager, SceneId::Of<WinnerScene>());
+    Frame();
+    WinnerScene* winner = Top<WinnerScene>();
+    ASSERT_NE(winner, nullptr);
+    winner->SetResults({}, *mode);
+    winner->Continue();
+    EXPECT_FALSE(Data().testPlay);
+    Frame();
+    EXPECT_NE(Top<LevelEditorScene>(), nullptr);
+    EXPECT_EQ(engine->gameModeHolder->GetPendingMode(), nullptr) << "no new match was asked for";
+}
+
 // ---- Pictures at the program's 1280 x 720 ----------------------------------------
 
 class LevelEditorPictureTest : public LevelEditorSceneTest
 {
   protected:
-    Golden::Pixels Capture(int frames = 2)
-    {
-        static SceneCapture::FrameGrabber* grabber = nullptr;
-        if (grabber == nullptr)
-            grabber = static_cast<SceneCapture::FrameGrabber*>(
-                engine->AddRenderingContext(new SceneCapture::FrameGrabber(*engine)));
-        for (int i = 0; i < frames; ++i)
-            Game::Render(Shared().game);
-        return grabber->LastFrame();
-    }
+    Golden::Pixels Capture(int frames = 2) { return SharedProgram::Capture(Shared(), frames); }
 
     void PaintArena()
     {
