@@ -331,6 +331,22 @@ TEST_F(LevelEditorSceneTest, APressLessThanACellLeftOfTheGridPaintsColumnZeroAnd
     EXPECT_EQ(TileCount(Data()), 1u);
 }
 
+TEST_F(LevelEditorSceneTest, ChoosingTheSpawnPointDimsTheCursorAndCarriesTheMarker)
+{
+    LevelEditorScene& editor = OpenEditor();
+    PointAtCell(editor, {20, 12});
+    editor.SelectTile(2);
+    EXPECT_TRUE(editor.IsSpawnPointSelected());
+    EXPECT_EQ(Data().brush, SpawnPointTile().GetTypeId());
+    EXPECT_TRUE(editor.world.GetComponent<CRender>(editor.GetSpawnMarker()).visible);
+    PointAtCell(editor, {21, 12});
+    EXPECT_FLOAT_EQ(editor.GetCursor().GetAlpha(), 0.3f);
+    editor.SelectTile(0);
+    EXPECT_FALSE(editor.world.GetComponent<CRender>(editor.GetSpawnMarker()).visible);
+    PointAtCell(editor, {22, 12});
+    EXPECT_FLOAT_EQ(editor.GetCursor().GetAlpha(), 1.0f);
+}
+
 // ---- Panels and focus --------------------------------------------------------
 
 TEST_F(LevelEditorSceneTest, BackOnTheGridFocusesExitAndBackAgainClosesTheOperations)
@@ -525,6 +541,28 @@ TEST_F(LevelEditorSceneTest, LoadListsTheOfficialLevelsAndALongLocalListScrollsA
     Press(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(load.IsLeaving());
     EXPECT_EQ(Data().name, load.GetLevelNames(1)[6]);
+}
+
+TEST_F(LevelEditorSceneTest, MovingFromAListIntoAnEmptyCategoryFocusesTheSelector)
+{
+    LevelEditorLoadScene& load = OpenDialog<LevelEditorLoadScene>();
+    ASSERT_TRUE(load.GetLevelNames(1).empty()) << "no local levels";
+    Press(SDL_SCANCODE_DOWN); // the first official level
+    ASSERT_EQ(load.GetSelectedLevel(), load.GetLevelNames(0).front());
+    Press(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(load.GetCurrentCategory(), 1);
+    const CUIContext& root = load.world.GetComponent<CUIContext>(
+        load.world.GetComponent<CUISelectable>(load.GetCategorySelector()).context);
+    EXPECT_EQ(root.focused, load.GetCategorySelector());
+    EXPECT_FALSE(load.world.GetComponent<CRender>(load.GetArrowDown()).visible);
+}
+
+TEST_F(LevelEditorSceneTest, ALocalFolderThatCannotBeReadListsNoLocalLevelsAndTheOfficialOnesStill)
+{
+    BlockLevelFolder();
+    LevelEditorLoadScene& load = OpenDialog<LevelEditorLoadScene>();
+    EXPECT_TRUE(load.GetLevelNames(1).empty());
+    EXPECT_EQ(load.GetLevelNames(0).size(), 6u);
 }
 
 TEST_F(LevelEditorSceneTest, ALevelThatCannotBeLoadedShowsItsErrorCodeAndTheLevelStays)
