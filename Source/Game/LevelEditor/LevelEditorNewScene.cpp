@@ -60,7 +60,8 @@ LevelEditorNewScene::~LevelEditorNewScene() = default;
 void LevelEditorNewScene::BuildButton(X::Space& space, X::Entity entity, int index)
 {
     const DialogButton& button = buttons[index];
-    EditorKit::ButtonLook look{{130.0f, 30.0f}, kLayer, {}, 15.0f, {60.0f, 12.0f}, true};
+    // 13 rather than 15: CONTINUE fits its 130-unit button.
+    EditorKit::ButtonLook look{{130.0f, 30.0f}, kLayer, {}, 13.0f, {60.0f, 12.0f}, true};
     EditorKit::MakeButton(space, entity, buttonRoot, contextRoot, button.entityName,
                           UI::GetPackage(LevelEditorContent::kNewPackage), "Button",
                           {index == 0 ? -100.0f : 100.0f, 0.0f}, button.label, look,
