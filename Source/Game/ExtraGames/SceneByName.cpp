@@ -1,37 +1,16 @@
 #include "Game/ExtraGames/SceneByName.h"
 
-#include "Engine/Source/Core/SceneManager.h"
-
-#include <iostream>
+#include "Game/UI/SceneByName.h"
 
 namespace ExtraGames
 {
-namespace
-{
-SceneId Find(SceneManager& scenes, std::string_view name)
-{
-    const SceneId scene = scenes.FindSceneByName(name);
-    if (scene.type == nullptr)
-        std::cout << "Extra games: no scene is registered as '" << name << "'; staying in this scene\n";
-    return scene;
-}
-} // namespace
-
 bool ReplaceScenesByName(SceneManager& scenes, std::string_view name)
 {
-    const SceneId scene = Find(scenes, name);
-    if (scene.type == nullptr)
-        return false;
-    SceneManager::ReplaceScenes(&scenes, scene);
-    return true;
+    return SceneByName::Replace(scenes, name, "Extra games");
 }
 
 bool PushSceneByName(SceneManager& scenes, std::string_view name)
 {
-    const SceneId scene = Find(scenes, name);
-    if (scene.type == nullptr)
-        return false;
-    SceneManager::PushScene(&scenes, scene);
-    return true;
+    return SceneByName::Push(scenes, name, "Extra games");
 }
 } // namespace ExtraGames

@@ -12,6 +12,7 @@
 #include "Game/Match/GameModeHolder.h"
 #include "Game/Match/KorvaneGameMode.h"
 #include "Game/Match/MatchContent.h"
+#include "Game/Match/TestPlayReturn.h"
 #include "Game/Match/WinnerScene.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CTextBox.h"
@@ -298,12 +299,8 @@ void PauseScene::Leave()
     Engine* engine = Engine::Get();
     if (engine == nullptr)
         return;
-    if (engine->levelData && engine->levelData->testPlay)
-    {
-        // The editor's own scene takes the test play back when it exists.
-        engine->levelData->EndTestPlay();
+    if (TestPlay::ReturnToEditor(*engine))
         return;
-    }
     auto* current = engine->gameModeHolder ? dynamic_cast<KorvaneGameMode*>(engine->gameModeHolder->GetCurrentMode())
                                            : nullptr;
     if (current == nullptr)

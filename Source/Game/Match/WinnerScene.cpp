@@ -1,11 +1,13 @@
 #include "Game/Match/WinnerScene.h"
 
 #include "Engine/Source/AudioInterface/Audio.h"
+#include "Engine/Source/Core/Engine.h"
 #include "Engine/Source/Core/FlagRegistry.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Game/Match/CreateGameMode.h"
 #include "Game/Match/KorvaneGameMode.h"
 #include "Game/Match/MatchContent.h"
+#include "Game/Match/TestPlayReturn.h"
 #include "Game/Rendering/CUniformsForward.h"
 #include "Game/UI/UIHelpers.h"
 #include "Game/UI/UIPlayerPortrait.h"
@@ -113,6 +115,8 @@ void WinnerScene::Continue()
     if (m_continued || m_mode == nullptr)
         return;
     m_continued = true;
+    if (Engine* engine = Engine::Get(); engine != nullptr && TestPlay::ReturnToEditor(*engine))
+        return;
     if (KorvaneGameMode* next = CreateGameMode(m_mode->GetModeIndex()))
         next->CopyPlayers(*m_mode);
 }

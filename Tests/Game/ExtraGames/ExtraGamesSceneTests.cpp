@@ -29,6 +29,7 @@
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/CUniformsForward.h"
 #include "Game/Rendering/Support/SceneCapture.h"
+#include "Game/Support/SharedProgramGame.h"
 #include "Game/UI/CUIContext.h"
 #include "Game/UI/MouseSource.h"
 #include "Game/UI/UIHelpers.h"
@@ -65,48 +66,10 @@ class FakeMouse : public MouseSource
     glm::ivec2 WindowSize() override { return size; }
 };
 
-struct SharedGame
+SharedProgram::SharedGame& Shared()
 {
-    SharedGame()
-    {
-        ProgramProbe::CopyAssetTree(TestSupport::SourceDir(), root.Path());
-        std::filesystem::current_path(root.Path());
-        setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
-        Game::Startup(game);
-        auto source = std::make_unique<FakeInputStateSource>();
-        keys = source.get();
-        Input::InputManager* previous = Input::InputManager::Get();
-        Input::InputManager::Set(new Input::WindowsInputManager(std::move(source)));
-        previous->Shutdown();
-        delete previous;
-    }
-
-    TestSupport::TempDir root{"korvane-extra-games"};
-    Game game; // never shut down, as an engine is built once per process
-    FakeInputStateSource* keys = nullptr;
-};
-
-SharedGame* sharedGame = nullptr;
-
-SharedGame& Shared()
-{
-    static SharedGame shared;
-    sharedGame = &shared;
-    return shared;
+    return SharedProgram::Get("korvane-extra-games");
 }
-
-// The engine is shut down once, after the last test: its fonts and textures
-// must go before the libraries they live in are unloaded at exit.
-class SharedGameShutdown : public testing::Environment
-{
-  public:
-    void TearDown() override
-    {
-        if (sharedGame != nullptr)
-            Game::Shutdown(sharedGame->game);
-    }
-};
-const testing::Environment* const kShutdown = testing::AddGlobalTestEnvironment(new SharedGameShutdown);
 
 class ExtraGamesTest : public GpuTest::Test
 {
@@ -156,21 +119,7 @@ class ExtraGamesTest : public GpuTest::Test
                                            {"Game Main Menu Scene", &Scene<StandInMainMenu>::Create});
     }
 
-    static SDL_Event Key(bool down, SDL_Scancode scancode)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = scancode;
-        return event;
-    }
-
-    void Hold(SDL_Scancode scancode, bool down)
-    {
-        keys->keys[scancode] = down;
-        SDL_Event event = Key(down, scancode);
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    }
+    void Hold(SDL_Scancode scancode, bool down) { SharedProgram::Hold(*keys, scancode, down); }
 
     void Press(SDL_Scancode scancode)
     {
@@ -575,16 +524,7 @@ TEST_F(MinesweeperMenuTest, ExitAsksForConfirmationAndPlayOpensTheBoard)
 class ExtraGamesPictureTest : public ExtraGamesTest
 {
   protected:
-    Golden::Pixels Capture(int frames = 2)
-    {
-        static SceneCapture::FrameGrabber* grabber = nullptr;
-        if (grabber == nullptr)
-            grabber = static_cast<SceneCapture::FrameGrabber*>(
-                engine->AddRenderingContext(new SceneCapture::FrameGrabber(*engine)));
-        for (int i = 0; i < frames; ++i)
-            Game::Render(Shared().game);
-        return grabber->LastFrame();
-    }
+    Golden::Pixels Capture(int frames = 2) { return SharedProgram::Capture(Shared(), frames); }
 
     void Click(int column, int row, uint32_t button)
     {

@@ -7,6 +7,7 @@
 #include "Engine/Source/Renderer/Window.h"
 #include "Engine/Source/Serialization/NBTReader.h"
 #include "Game/ExtraGames/RegisterExtraGameScenes.h"
+#include "Game/LevelEditor/RegisterLevelEditorScenes.h"
 #include "Game/Levels/LevelData.h"
 #include "Game/Levels/LevelRegistry.h"
 #include "Game/Levels/TileTypes.h"
@@ -87,6 +88,7 @@ void Game::Startup(Game& game)
     engine.levelData->ResetToDefault();
     engine.levelRegistry->BuildGameModeLists(GameModes::kCount);
     RegisterExtraGameScenes(engine.sceneManager);
+    RegisterLevelEditorScenes(engine.sceneManager);
     engine.window->ToggleVisibility();
 }
 
