@@ -1,16 +1,16 @@
 #include "Game/ExtraGames/SceneByName.h"
 
-#include "Game/UI/SceneByName.h"
+#include "Engine/Source/Core/SceneManager.h"
 
 namespace ExtraGames
 {
 bool ReplaceScenesByName(SceneManager& scenes, std::string_view name)
 {
-    return SceneByName::Replace(scenes, name, "Extra games");
+    return SceneManager::ReplaceScenesByName(&scenes, name);
 }
 
 bool PushSceneByName(SceneManager& scenes, std::string_view name)
 {
-    return SceneByName::Push(scenes, name, "Extra games");
+    return SceneManager::PushSceneByName(&scenes, name);
 }
 } // namespace ExtraGames

@@ -28,7 +28,6 @@
 #include "Game/UI/CUICollider.h"
 #include "Game/UI/CUIContext.h"
 #include "Game/UI/CUISelectable.h"
-#include "Game/UI/SceneByName.h"
 #include "Game/UI/UIFonts.h"
 #include "Game/UI/UIHelpers.h"
 #include "Game/UI/UIModal.h"
@@ -335,8 +334,8 @@ void LevelEditorScene::BuildOpsPanel()
              skeleton.Leave(
                  []
                  {
-                     (void)SceneByName::Replace(Engine::Get()->sceneManager, LevelEditorSceneNames::kMainMenu,
-                                                "Level editor");
+                     (void)SceneManager::ReplaceScenesByName(&Engine::Get()->sceneManager,
+                                                             LevelEditorSceneNames::kMainMenu);
                  });
          }},
     };

@@ -1,8 +1,8 @@
 #include "Game/Match/TestPlayReturn.h"
 
 #include "Engine/Source/Core/Engine.h"
+#include "Engine/Source/Core/SceneManager.h"
 #include "Game/Levels/LevelData.h"
-#include "Game/UI/SceneByName.h"
 
 namespace TestPlay
 {
@@ -11,7 +11,7 @@ bool ReturnToEditor(Engine& engine)
     if (!engine.levelData || !engine.levelData->testPlay)
         return false;
     engine.levelData->EndTestPlay();
-    (void)SceneByName::Replace(engine.sceneManager, kEditorSceneName, "Test play");
+    (void)SceneManager::ReplaceScenesByName(&engine.sceneManager, kEditorSceneName);
     return true;
 }
 } // namespace TestPlay

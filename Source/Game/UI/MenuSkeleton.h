@@ -61,6 +61,37 @@ template <typename T> class MenuSkeleton
         return true;
     }
 
+    // For a scene that stays on the stack under what it opens: once covered,
+    // both quads go back to their start before the leave step runs (once), so
+    // the scene plays its enter slide again when it is the top once more.
+    bool StepRearming(float dt)
+    {
+        if (!IsCovered())
+            return Step(dt);
+        Rearm();
+        if (leaveAction)
+            leaveAction();
+        return false;
+    }
+
+    // For a scene that appears without the enter slide: its quad rests past
+    // the right edge and the scene is idle from its first update.
+    void SkipEnter()
+    {
+        enterTransition.timer = 0.0f;
+        enterTransition.Update(0.0f);
+    }
+
+    void Rearm()
+    {
+        exitTransition.timer = exitTransition.length;
+        exitTransition.active = false;
+        exitTransition.Update(0.0f);
+        enterTransition.timer = enterTransition.length;
+        enterTransition.active = false;
+        enterTransition.Update(0.0f);
+    }
+
     // A second leave during the exit replaces the step; it still runs once.
     void Leave(std::function<void()> action)
     {
@@ -70,6 +101,7 @@ template <typename T> class MenuSkeleton
 
     bool IsEntering() const { return enterTransition.timer > 0.0f; }
     bool IsLeaving() const { return exitTransition.active; }
+    bool IsCovered() const { return exitTransition.active && exitTransition.timer <= 0.0f; }
 
     SceneInputListener<T> inputListener;
     SceneTransitionEnter enterTransition;

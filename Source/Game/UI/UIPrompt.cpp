@@ -118,9 +118,16 @@ void UIPrompt::SetBackEnabled(bool enabled)
         ShowCaption();
 }
 
-void UIPrompt::SetVisible(bool visible)
+void UIPrompt::SetVisible(bool shown)
 {
-    UI::SetVisible(*space, controllerGlyph, visible);
-    UI::SetVisible(*space, keyboardGlyph, visible);
-    UI::SetVisible(*space, text, visible);
+    visible = shown;
+    UI::SetVisible(*space, controllerGlyph, shown);
+    UI::SetVisible(*space, keyboardGlyph, shown && showKeyboard);
+    UI::SetVisible(*space, text, shown);
+}
+
+void UIPrompt::SetShowKeyboard(bool show)
+{
+    showKeyboard = show;
+    UI::SetVisible(*space, keyboardGlyph, visible && showKeyboard);
 }

@@ -37,6 +37,9 @@ class UIPrompt
     void SetSelectEnabled(bool enabled);
     void SetBackEnabled(bool enabled);
     void SetVisible(bool visible);
+    // Hides the keyboard glyph (for screens the keyboard cannot work), also
+    // when the prompt is shown again.
+    void SetShowKeyboard(bool show);
 
     const PromptCycle& GetCycle() const { return cycle; }
     X::Entity GetRoot() const { return root; }
@@ -54,4 +57,6 @@ class UIPrompt
     X::Entity keyboardGlyph;
     X::Entity text;
     PromptCycle cycle;
+    bool visible = true;
+    bool showKeyboard = true;
 };

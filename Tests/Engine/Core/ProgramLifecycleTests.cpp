@@ -17,6 +17,7 @@
 #include "Game/Levels/LevelRegistry.h"
 #include "Game/Levels/PresetRegistry.h"
 #include "Game/Levels/TileTypes.h"
+#include "Game/Scenes/IntroScene.h"
 #include "Support/TestSupport.h"
 
 #include <SDL2/SDL.h>
@@ -183,12 +184,15 @@ TEST_F(ProgramLifeTest, StartsRunsQuitsOnCloseAndSavesThePlacement)
     EXPECT_EQ(engine.levelData->layers[0].cells.at(0).size(), 23u); // the left wall
     EXPECT_TRUE(Tiles::IsRegistered(PlatformTile().GetTypeId()));
 
-    // A few turns of the main loop on the renderer's own frame.
+    // A few turns of the main loop on the renderer's own frame; the first
+    // builds the intro above the empty scene.
     for (int turn = 0; turn < 3; ++turn)
     {
         Game::Update(game);
         ASSERT_FALSE(game.quit);
         Game::Render(game);
+        ASSERT_EQ(engine.sceneManager.GetStack().size(), 2u);
+        EXPECT_EQ(engine.sceneManager.GetTopScene()->GetSceneId(), SceneId::Of<IntroScene>());
     }
     EXPECT_EQ(FrameTime::GetDeltaTime(), engine.deltaTime);
 

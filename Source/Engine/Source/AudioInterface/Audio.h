@@ -21,6 +21,8 @@ class Audio
     static constexpr KSound::GameObjectId kGlobalObject = 60; // "Static Player"
     static constexpr uint32_t kMenuMusicEvent = 0x84CEEE2B;
     static constexpr uint32_t kMasterVolumeParameter = 0xADED51D5;
+    static constexpr uint32_t kMusicVolumeParameter = 0x8BDD39EC;
+    static constexpr uint32_t kSfxVolumeParameter = 0x3AF239C4;
     static constexpr const char* kBankPackage = "DebugAudio:Banks";
 
     struct OutputDevice

@@ -14,6 +14,8 @@
 #include "Game/Match/CreateGameMode.h"
 #include "Game/Match/GameMatchSetup.h"
 #include "Game/Rendering/GameRenderingContext.h"
+#include "Game/Scenes/IntroScene.h"
+#include "Game/Scenes/RegisterFrontEndScenes.h"
 
 #include <SDL2/SDL.h>
 #include <cstdio>
@@ -89,6 +91,10 @@ void Game::Startup(Game& game)
     engine.levelRegistry->BuildGameModeLists(GameModes::kCount);
     RegisterExtraGameScenes(engine.sceneManager);
     RegisterLevelEditorScenes(engine.sceneManager);
+    RegisterFrontEndScenes(engine.sceneManager);
+    // Queued: frame 1 builds the intro above NoScene, and the intro's replace
+    // later takes both off.
+    SceneManager::PushScene(&engine.sceneManager, SceneId::Of<IntroScene>());
     engine.window->ToggleVisibility();
 }
 

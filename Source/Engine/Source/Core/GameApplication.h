@@ -9,8 +9,9 @@
 // engine its level registry, loads the levels once the engine has started,
 // makes the game's rendering context (every frame is drawn through its
 // passes), then the edited level (the default arena frame) and the per-mode
-// level lists. The scene stack holds NoScene after start-up; the game's scenes
-// join start-up as they are built.
+// level lists, enters the extra games and the front end in the scene registry
+// and queues the intro. The scene stack holds NoScene after start-up and
+// [NoScene, IntroScene] after the first frame.
 
 #include <cstdint>
 

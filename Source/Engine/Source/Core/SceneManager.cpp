@@ -72,6 +72,36 @@ void SceneManager::ReplaceScenes(SceneManager* manager, SceneId scene)
     PushScene(manager, scene);
 }
 
+namespace
+{
+SceneId FindOrWarn(const SceneManager& manager, std::string_view name)
+{
+    const SceneId scene = manager.FindSceneByName(name);
+    if (scene.type == nullptr)
+        std::fprintf(stderr, "SceneManager: no scene is registered as '%.*s'; staying in this scene\n",
+                     static_cast<int>(name.size()), name.data());
+    return scene;
+}
+} // namespace
+
+bool SceneManager::ReplaceScenesByName(SceneManager* manager, std::string_view name)
+{
+    const SceneId scene = FindOrWarn(*manager, name);
+    if (scene.type == nullptr)
+        return false;
+    ReplaceScenes(manager, scene);
+    return true;
+}
+
+bool SceneManager::PushSceneByName(SceneManager* manager, std::string_view name)
+{
+    const SceneId scene = FindOrWarn(*manager, name);
+    if (scene.type == nullptr)
+        return false;
+    PushScene(manager, scene);
+    return true;
+}
+
 void SceneManager::RunPush(SceneId scene)
 {
     const SceneInfo* info = FindSceneInfo(scene);

@@ -42,6 +42,11 @@ class SceneManager
     static void PushScene(SceneManager* manager, SceneId scene);
     static void PopScene(SceneManager* manager);
     static void ReplaceScenes(SceneManager* manager, SceneId scene);
+    // The same requests for the class registered under a display name, for
+    // libraries that must not link the scene they open. A name nobody
+    // registered is refused with one message and nothing is queued: false.
+    static bool ReplaceScenesByName(SceneManager* manager, std::string_view name);
+    static bool PushSceneByName(SceneManager* manager, std::string_view name);
 
     // Steps the top scene's timers, then updates it.
     void Update(float dt);

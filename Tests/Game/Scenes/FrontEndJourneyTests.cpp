@@ -1,0 +1,196 @@
+// One player's way through the front end on the real program, in a process
+// of its own (an engine is built once per process): the game's own start-up
+// on a copy of the asset tree, keys from SDL key events over a
+// FakeInputStateSource installed before the first frame, a pad from an SDL
+// virtual controller, frames at the clock's own pace. The intro is skipped,
+// every front-end row is visited and left, the pad takes over, and EXIT GAME
+// with YES ends the program, which then shuts down cleanly.
+
+#include "Engine/Core/ProgramProbe.h"
+#include "Engine/Input/FakeInputStateSource.h"
+#include "Engine/Input/VirtualController.h"
+#include "Engine/Renderer/Support/GpuTest.h"
+#include "Engine/Source/Core/Engine.h"
+#include "Engine/Source/Core/GameApplication.h"
+#include "Engine/Source/Input/WindowsInputManager.h"
+#include "Game/Scenes/CreditsScene.h"
+#include "Game/Scenes/ExitConfirmationScene.h"
+#include "Game/Scenes/GameMainMenuScene.h"
+#include "Game/Scenes/GameModeSelectScene.h"
+#include "Game/Scenes/HowToPlayScene.h"
+#include "Game/Scenes/IntroScene.h"
+#include "Game/Scenes/OptionsScene.h"
+#include "Support/TestSupport.h"
+
+#include <SDL2/SDL.h>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+
+namespace
+{
+class FrontEndJourneyTest : public GpuTest::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ProgramProbe::CopyAssetTree(TestSupport::SourceDir(), root.Path());
+        std::filesystem::current_path(root.Path());
+        setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
+        // The display is shared with other test programs, whose windows may
+        // hold the focus; SDL drops a pad's events while its window lacks it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    }
+
+    // One turn of the main loop.
+    void Turn()
+    {
+        Game::Update(game);
+        Game::Render(game);
+    }
+
+    template <typename T> bool TopIs() const
+    {
+        return dynamic_cast<T*>(game.engine->sceneManager.GetTopScene()) != nullptr;
+    }
+
+    // Turns until the condition holds; false after a time no screen needs.
+    bool TurnUntil(const std::function<bool()>& done, float seconds = 3.0f)
+    {
+        float time = 0.0f;
+        while (!done())
+        {
+            if (time > seconds || game.quit)
+                return false;
+            Turn();
+            time += game.engine->deltaTime;
+        }
+        return true;
+    }
+
+    // Lets a new screen finish its enter slide (and the menu its input block).
+    void Settle(float seconds = 0.8f)
+    {
+        float time = 0.0f;
+        while (time < seconds && !game.quit)
+        {
+            Turn();
+            time += game.engine->deltaTime;
+        }
+    }
+
+    void Key(SDL_Scancode scancode, bool down)
+    {
+        keys->keys[scancode] = down;
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = scancode;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+
+    void Press(SDL_Scancode scancode)
+    {
+        Key(scancode, true);
+        Turn();
+        Key(scancode, false);
+        Turn();
+    }
+
+    // Held and released over two turns each, as a hand would.
+    void Press(VirtualController& pad, SDL_GameControllerButton button)
+    {
+        pad.SetButton(button, true);
+        Turn();
+        Turn();
+        pad.SetButton(button, false);
+        Turn();
+        Turn();
+    }
+
+    TestSupport::TempDir root{"korvane-front-end-journey"};
+    Game game{};
+    FakeInputStateSource* keys = nullptr;
+};
+
+TEST_F(FrontEndJourneyTest, SkipTheIntroVisitEveryScreenThenQuitWithThePad)
+{
+    Game::Startup(game);
+    ASSERT_NE(game.engine, nullptr);
+    {
+        auto source = std::make_unique<FakeInputStateSource>();
+        keys = source.get();
+        Input::InputManager* previous = Input::InputManager::Get();
+        Input::InputManager::Set(new Input::WindowsInputManager(std::move(source)));
+        previous->Shutdown();
+        delete previous;
+    }
+
+    Turn();
+    ASSERT_TRUE(TopIs<IntroScene>());
+    Settle(0.3f);
+    for (int skip = 0; skip < 4; ++skip) // to B, to C, to D, then out
+        Press(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(TurnUntil([&] { return TopIs<GameMainMenuScene>(); }));
+    EXPECT_EQ(game.engine->sceneManager.GetStack().size(), 1u) << "the intro's replace took NoScene off too";
+    Settle();
+
+    struct Visit
+    {
+        const char* row;
+        int downs;
+        std::function<bool()> opened;
+    };
+    const Visit visits[] = {
+        {"START GAME", 0, [&] { return TopIs<GameModeSelectScene>(); }},
+        {"OPTIONS", 2, [&] { return TopIs<OptionsScene>(); }},
+        {"HOW TO PLAY", 3, [&] { return TopIs<HowToPlayScene>(); }},
+        {"CREDITS", 4, [&] { return TopIs<CreditsScene>(); }},
+    };
+    for (const Visit& visit : visits)
+    {
+        SCOPED_TRACE(visit.row);
+        for (int i = 0; i < visit.downs; ++i)
+            Press(SDL_SCANCODE_DOWN);
+        Press(SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(TurnUntil(visit.opened));
+        Settle();
+        Press(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(TurnUntil([&] { return TopIs<GameMainMenuScene>(); }));
+        Settle();
+    }
+
+    VirtualController pad;
+    auto& input = *static_cast<Input::WindowsInputManager*>(Input::InputManager::Get());
+    const auto opened = [&]
+    {
+        try
+        {
+            return input.FindControllerSlot(pad.InstanceId()) >= 0;
+        }
+        catch (const std::runtime_error&)
+        {
+            return false; // not announced yet
+        }
+    };
+    ASSERT_TRUE(TurnUntil(opened));
+    Settle(0.3f);
+    Press(pad, SDL_CONTROLLER_BUTTON_DPAD_UP); // wraps to EXIT GAME
+    Press(pad, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(TurnUntil([&] { return TopIs<ExitConfirmationScene>(); }));
+    EXPECT_EQ(game.engine->sceneManager.GetStack().size(), 2u) << "the question lies over the menu";
+    Settle();
+    Press(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT); // NO to YES
+    ASSERT_FALSE(game.quit);
+    // YES sets the engine's flag; the frame after it ends the loop.
+    pad.SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_TRUE(TurnUntil([&] { return game.quit; }, 0.5f));
+
+    Game::Shutdown(game);
+    EXPECT_TRUE(game.engine->sceneManager.GetStack().empty());
+    EXPECT_EQ(Input::InputManager::Get(), nullptr);
+}
+} // namespace
