@@ -584,9 +584,13 @@ TEST_F(RoundScreensTest, EachStateShowsItsPartsOfThePanel)
         EXPECT_EQ(visible(panel.GetReadyText()), row.readyText);
         EXPECT_FLOAT_EQ(frameAlpha(), row.frameAlpha);
         if (row.readyCaption != nullptr)
+        {
             EXPECT_EQ(s.GetComponent<CTextBox>(panel.GetReadyText()).text, row.readyCaption);
+        }
         if (row.state == UIPlayerSelect::kJoined)
+        {
             EXPECT_EQ(panel.GetFocused(), panel.GetEntries()[0]) << "READY is focused";
+        }
         if (row.state == UIPlayerSelect::kReady)
         {
             const PlayerColours::Rgb& first = PlayerPalette[static_cast<size_t>(panel.GetColours()[0])];
@@ -671,9 +675,18 @@ TEST_F(RoundScreensTest, APlayerSelectPushedAgainGivesThePresentPlayersTheirPane
 {
     PlayerSelectScene* select = StartMatch();
     ASSERT_NE(select, nullptr);
-    PlayerInfo a{.id = 100, .variant = 1, .colourSlots = {3, 4, 5, 6}, .present = true};
-    PlayerInfo gone{.id = 101, .variant = 2, .colourSlots = {1, 1, 1, 1}, .present = false};
-    PlayerInfo b{.id = 102, .variant = 2, .colourSlots = {9, 8, 7, 6}, .present = true};
+    const auto player = [](int32_t id, int32_t variant, std::array<int32_t, 4> colours, bool present)
+    {
+        PlayerInfo info;
+        info.id = id;
+        info.variant = variant;
+        info.colourSlots = colours;
+        info.present = present;
+        return info;
+    };
+    const PlayerInfo a = player(100, 1, {3, 4, 5, 6}, true);
+    const PlayerInfo gone = player(101, 2, {1, 1, 1, 1}, false);
+    const PlayerInfo b = player(102, 2, {9, 8, 7, 6}, true);
     // As after EXIT TO MENU: the popped select hands over its (empty)
     // panels first, then the players of the match stand in the mode again.
     struct Restore
@@ -796,7 +809,6 @@ TEST_F(RoundScreensTest, TheTallyCountsOneTickPerPointAtItsPacingThenWaitsForInp
     std::unique_ptr<ScoreTallyScene> tally =
         MakeTally({Score(4, 0, 0, 3), Score(7, 1, 1, 2), Score(9, 2, 2, 2)}, 10, -1, events);
     EXPECT_FLOAT_EQ(Audio::GetRTPC(TallyPlan::kLeaderParameter), 66.0f);
-    const float f = 2.5f / 2.75f;
     int frames = 0;
     while (!tally->IsInputEnabled() && frames < 600)
     {
@@ -809,7 +821,6 @@ TEST_F(RoundScreensTest, TheTallyCountsOneTickPerPointAtItsPacingThenWaitsForInp
     EXPECT_EQ(events.back + events.finished, 0) << "early input is ignored";
     // Enter slide, then max(1, d + 0.5) = 2.5 s; a frame per phase boundary comes on top.
     EXPECT_NEAR(frames * kStep, 0.2f + 2.5f, 0.25f);
-    (void)f;
     X::Space& s = tally->world;
     EXPECT_EQ(s.GetComponent<CTextBox>(tally->GetPortraits()[0]->GetTopText()).text, "3 / 10");
     EXPECT_EQ(s.GetComponent<CTextBox>(tally->GetPortraits()[1]->GetTopText()).text, "2 / 10");
