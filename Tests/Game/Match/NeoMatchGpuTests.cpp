@@ -131,6 +131,10 @@ class NeoTest : public GpuTest::Test
         Frame();
         mode = dynamic_cast<DeathmatchNeoGameMode*>(engine->gameModeHolder->GetCurrentMode());
         ASSERT_NE(mode, nullptr);
+        // The mode opened its player select; as the match would, the arena
+        // takes the bottom of the stack (the empty scene aside).
+        SceneManager::ReplaceScenes(&engine->sceneManager, SceneId::Of<NoScene>());
+        Frame();
         mode->poolSeed = &FixedSeed;
         for (int i = 0; i < players; ++i)
             AddPlayer(i, i * 2);

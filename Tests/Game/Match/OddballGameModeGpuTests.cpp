@@ -8,6 +8,8 @@
 #include "Engine/Source/Physics/CollisionInfo.h"
 #include "Game/Levels/OddballSpawnTile.h"
 #include "Game/Match/OddballGameMode.h"
+#include "Game/Match/OddballRules.h"
+#include "Game/Match/ScoreTallyScene.h"
 #include "Game/Players/CParticlePhysics.h"
 #include "Game/Players/CPlayer.h"
 #include "Game/Players/ParticlePhysicsSystem.h"
@@ -229,6 +231,23 @@ TEST_F(OddballTest, TwentyFiveSecondsHeldScoreTheRoundAndEndIt)
     EXPECT_EQ(CounterText(0), ":00");
     EXPECT_TRUE(arena->IsLeaving()) << "the exit starts on the next frame";
 }
+// The tally pushed after a round reads the third win as the match's winner
+// (the rule itself is tabled with OddballRules::TallyWinner).
+TEST_F(OddballTest, TheTallyAfterAThirdRoundWinNamesTheWinner)
+{
+    EXPECT_EQ(mode->targetScore, OddballRules::kTargetScore) << "the player select's exit sets Oddball's target";
+    mode->scores.at(1).score = 2;
+    SceneManager::PushScene(&engine->sceneManager, SceneId::Of<ScoreTallyScene>());
+    Frame();
+    EXPECT_EQ(Oddball().tallyWinner, -1);
+    SceneManager::PopScene(&engine->sceneManager);
+    Frame();
+    mode->scores.at(1).score = 3;
+    SceneManager::PushScene(&engine->sceneManager, SceneId::Of<ScoreTallyScene>());
+    Frame();
+    EXPECT_EQ(Oddball().tallyWinner, 1);
+}
+
 TEST_F(OddballTest, CaptureOfARoundWithTheBallCarried)
 {
     // The fighters at the level's outermost spawn points (the arena deals

@@ -1,13 +1,8 @@
 // Oddball's rules as plain functions, and the mode's target and tally
 // verdict on a scene manager of its own.
 
-#include "Engine/Source/Core/Countdown.h"
-#include "Engine/Source/Core/Scene.h"
-#include "Engine/Source/Core/SceneManager.h"
 #include "Game/Match/OddballGameMode.h"
 #include "Game/Match/OddballRules.h"
-#include "Game/Match/PlayerSelectScene.h"
-#include "Game/Match/ScoreTallyScene.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -97,42 +92,5 @@ TEST(OddballRulesTest, TheWinnerIsTheLastRecordAboveTheTarget)
     scores[1].score = 3;
     EXPECT_EQ(OddballRules::TallyWinner(scores, 2), 1) << "the third win";
     EXPECT_EQ(OddballRules::TallyWinner({}, 2), -1);
-}
-
-// The mode on a scene stack of its own: the player select's exit gives the
-// match its target of 2 whatever the deathmatch base set, and the tally after
-// a third round win names that player.
-TEST(OddballGameModeTest, ThreeRoundWinsNameTheWinnerAtTheTally)
-{
-    SceneManager manager;
-    manager.RegisterScene(SceneId::Of<PlayerSelectScene>(),
-                          SceneInfo{"Player Select", &Scene<PlayerSelectScene>::Create});
-    manager.RegisterScene(SceneId::Of<ScoreTallyScene>(), SceneInfo{"Score Tally", &Scene<ScoreTallyScene>::Create});
-    OddballGameMode mode(&manager);
-    EXPECT_EQ(mode.GetModeIndex(), 2);
-    mode.Activate();
-    const auto run = [] { Delegate::UpdateCountdownGroup(SceneManager::kActionQueue); };
-    SceneManager::PushScene(&manager, SceneId::Of<PlayerSelectScene>());
-    run();
-    mode.targetScore = 5;
-    SceneManager::PopScene(&manager);
-    run();
-    EXPECT_EQ(mode.targetScore, OddballRules::kTargetScore);
-
-    for (const int32_t id : {0, 1, 2})
-        mode.scores[id].id = id;
-    mode.scores[1].score = 2;
-    SceneManager::PushScene(&manager, SceneId::Of<ScoreTallyScene>());
-    run();
-    EXPECT_EQ(mode.tallyWinner, -1);
-    SceneManager::PopScene(&manager);
-    run();
-    mode.scores[1].score = 3;
-    SceneManager::PushScene(&manager, SceneId::Of<ScoreTallyScene>());
-    run();
-    EXPECT_EQ(mode.tallyWinner, 1);
-    SceneManager::PopScene(&manager);
-    run();
-    mode.Deactivate();
 }
 } // namespace

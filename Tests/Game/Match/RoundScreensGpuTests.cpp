@@ -349,9 +349,11 @@ TEST_F(RoundScreensTest, HoldingBackLeavesJustAfterASecondAndTheBarDrainsTwiceAs
     EXPECT_TRUE(select->IsLeaving());
     EXPECT_TRUE(select->IsGoingBack());
 
-    // Nothing is registered as the game-mode select yet: the scene stays.
+    // The back-out goes on to the scene registered as the game-mode select.
     Frames(20);
-    EXPECT_EQ(Top<PlayerSelectScene>(), select);
+    IScene* top = engine->sceneManager.GetTopScene();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetSceneId(), engine->sceneManager.FindSceneByName("GameMode Select Scene"));
 }
 
 TEST_F(RoundScreensTest, HoldingBOnAPadThatHasNotJoinedBacksOutWhileAJoinedPadsBBelongsToItsPanel)
