@@ -7,6 +7,7 @@
 // scene is registered under the main menu's name where a test needs it.
 
 #include "Engine/Core/ProgramProbe.h"
+#include "Engine/Core/SharedProgramGame.h"
 #include "Engine/Input/FakeInputStateSource.h"
 #include "Engine/Input/VirtualController.h"
 #include "Engine/Renderer/Support/GpuTest.h"
@@ -65,48 +66,10 @@ class FakeMouse : public MouseSource
     glm::ivec2 WindowSize() override { return size; }
 };
 
-struct SharedGame
+ProgramProbe::SharedGame& Shared()
 {
-    SharedGame()
-    {
-        ProgramProbe::CopyAssetTree(TestSupport::SourceDir(), root.Path());
-        std::filesystem::current_path(root.Path());
-        setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
-        Game::Startup(game);
-        auto source = std::make_unique<FakeInputStateSource>();
-        keys = source.get();
-        Input::InputManager* previous = Input::InputManager::Get();
-        Input::InputManager::Set(new Input::WindowsInputManager(std::move(source)));
-        previous->Shutdown();
-        delete previous;
-    }
-
-    TestSupport::TempDir root{"korvane-extra-games"};
-    Game game; // never shut down, as an engine is built once per process
-    FakeInputStateSource* keys = nullptr;
-};
-
-SharedGame* sharedGame = nullptr;
-
-SharedGame& Shared()
-{
-    static SharedGame shared;
-    sharedGame = &shared;
-    return shared;
+    return ProgramProbe::Shared("korvane-extra-games");
 }
-
-// The engine is shut down once, after the last test: its fonts and textures
-// must go before the libraries they live in are unloaded at exit.
-class SharedGameShutdown : public testing::Environment
-{
-  public:
-    void TearDown() override
-    {
-        if (sharedGame != nullptr)
-            Game::Shutdown(sharedGame->game);
-    }
-};
-const testing::Environment* const kShutdown = testing::AddGlobalTestEnvironment(new SharedGameShutdown);
 
 class ExtraGamesTest : public GpuTest::Test
 {

@@ -7,6 +7,7 @@
 // other libraries build are stood in for under their registered names.
 
 #include "Engine/Core/ProgramProbe.h"
+#include "Engine/Core/SharedProgramGame.h"
 #include "Engine/Input/FakeInputStateSource.h"
 #include "Engine/Input/VirtualController.h"
 #include "Engine/Renderer/Support/GpuTest.h"
@@ -82,46 +83,10 @@ class FakeMouse : public MouseSource
     }
 };
 
-struct SharedGame
+ProgramProbe::SharedGame& Shared()
 {
-    SharedGame()
-    {
-        ProgramProbe::CopyAssetTree(TestSupport::SourceDir(), root.Path());
-        std::filesystem::current_path(root.Path());
-        setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
-        Game::Startup(game);
-        auto source = std::make_unique<FakeInputStateSource>();
-        keys = source.get();
-        Input::InputManager* previous = Input::InputManager::Get();
-        Input::InputManager::Set(new Input::WindowsInputManager(std::move(source)));
-        previous->Shutdown();
-        delete previous;
-    }
-
-    TestSupport::TempDir root{"korvane-front-end"};
-    Game game; // never shut down, as an engine is built once per process
-    FakeInputStateSource* keys = nullptr;
-};
-
-SharedGame* sharedGame = nullptr;
-
-SharedGame& Shared()
-{
-    static SharedGame shared;
-    sharedGame = &shared;
-    return shared;
+    return ProgramProbe::Shared("korvane-front-end");
 }
-
-class SharedGameShutdown : public testing::Environment
-{
-  public:
-    void TearDown() override
-    {
-        if (sharedGame != nullptr)
-            Game::Shutdown(sharedGame->game);
-    }
-};
-const testing::Environment* const kShutdown = testing::AddGlobalTestEnvironment(new SharedGameShutdown);
 
 class FrontEndTest : public GpuTest::Test
 {
@@ -534,7 +499,9 @@ TEST_F(FrontEndTest, IntroFadesEachPictureInHoldsAndFadesOut)
         for (int i = 0; i < IntroScene::kPictures; ++i)
             EXPECT_EQ(Visible(intro, intro.GetPicture(i)), i == row.picture) << "picture " << i;
         if (row.picture >= 0)
+        {
             EXPECT_NEAR(Alpha(intro, intro.GetPicture(row.picture)), row.alpha, 0.05f);
+        }
     }
 }
 
@@ -751,7 +718,9 @@ TEST_F(FrontEndTest, TheClipsHoldTheirEndFramesLongerAndAreInTheLibrary)
         EXPECT_EQ(clip.columns, 10);
         EXPECT_EQ(clip.rows, 11);
         if (row.frames == 1)
+        {
             EXPECT_EQ(clip.frameDurationsMs[0], 320) << "the only frame is first and last";
+        }
         else
         {
             EXPECT_EQ(clip.frameDurationsMs[0], 80);
@@ -804,7 +773,9 @@ TEST_F(FrontEndTest, VolumesOpenAtTheirParameterStepClampAndRound)
         EXPECT_EQ(Audio::GetRTPC(parameter), c.stored);
         for (const OptionsScene::VolumeRow& row : OptionsScene::kVolumeRows)
             if (row.parameter != parameter)
+            {
                 EXPECT_EQ(Audio::GetRTPC(row.parameter), 100.0f) << row.label << " is left alone";
+            }
     }
     for (const OptionsScene::VolumeRow& row : OptionsScene::kVolumeRows)
         Audio::SetRTPC(row.parameter, 100);
