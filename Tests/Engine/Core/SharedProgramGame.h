@@ -43,6 +43,19 @@ inline void PrepareGameFolder(const std::filesystem::path& root)
     setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
 }
 
+// A key going down or up as SDL would report it, with the fake keyboard state
+// to match (pushed events do not change SDL's own). False when SDL refused
+// the event.
+inline bool PushKey(FakeInputStateSource& keys, SDL_Scancode scancode, bool down)
+{
+    keys.keys[scancode] = down;
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    return SDL_PushEvent(&event) == 1;
+}
+
 // The display is shared with other test programs, whose windows may hold the
 // focus; SDL drops a pad's events while its window lacks it.
 inline void KeepPadsWithoutFocus()

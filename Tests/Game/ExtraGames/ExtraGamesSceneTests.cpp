@@ -119,20 +119,9 @@ class ExtraGamesTest : public GpuTest::Test
                                            {"Game Main Menu Scene", &Scene<StandInMainMenu>::Create});
     }
 
-    static SDL_Event Key(bool down, SDL_Scancode scancode)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = scancode;
-        return event;
-    }
-
     void Hold(SDL_Scancode scancode, bool down)
     {
-        keys->keys[scancode] = down;
-        SDL_Event event = Key(down, scancode);
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        ASSERT_TRUE(ProgramProbe::PushKey(*keys, scancode, down)) << SDL_GetError();
     }
 
     void Press(SDL_Scancode scancode)

@@ -81,12 +81,7 @@ class FrontEndJourneyTest : public GpuTest::Test
 
     void Key(SDL_Scancode scancode, bool down)
     {
-        keys->keys[scancode] = down;
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = scancode;
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        ASSERT_TRUE(ProgramProbe::PushKey(*keys, scancode, down)) << SDL_GetError();
     }
 
     void Press(SDL_Scancode scancode)
