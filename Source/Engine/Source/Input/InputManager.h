@@ -73,6 +73,13 @@ class InputManager
 
     // The device's mapper, or null when the id has none.
     InputMapper* FindDevice(int32_t deviceId) const;
+    // Calls visit(id, mapper) for every device in id order, without the list
+    // GetDeviceIds builds, for what runs every frame.
+    template <typename Visit> void ForEachDevice(Visit visit) const
+    {
+        for (const auto& [id, mapper] : devices)
+            visit(id, *mapper);
+    }
 
     // Subscribes the handler on the device's mapped-input event at priority 0;
     // at every dispatch it gets the object, the device id and a copy of the
