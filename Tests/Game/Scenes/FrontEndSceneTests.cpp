@@ -332,20 +332,28 @@ TEST_F(FrontEndTest, HiddenSequencesCompleteAndAWrongActionResetsThem)
                : name == "ACTION_Left" ? SDL_SCANCODE_LEFT
                                        : SDL_SCANCODE_RIGHT;
     };
+    // After the first two steps a key goes in between, then the steps go on
+    // from `resumeAt`.
     struct Case
     {
         const char* label;
         std::string_view scene;
         const std::array<const char*, 8>* steps;
-        SDL_Scancode breakAfterTwo; // SDL_SCANCODE_UNKNOWN: typed cleanly
+        SDL_Scancode between; // SDL_SCANCODE_UNKNOWN: nothing
+        size_t resumeAt;
+        bool completes;
     };
+    const auto* pong = &GameMainMenuScene::kPongSequence;
+    const auto* ticTacToe = &GameMainMenuScene::kTicTacToeSequence;
     const Case cases[] = {
-        {"pong", FrontEnd::kPongSceneName, &GameMainMenuScene::kPongSequence, SDL_SCANCODE_UNKNOWN},
-        {"tic-tac-toe", FrontEnd::kTicTacToeSceneName, &GameMainMenuScene::kTicTacToeSequence, SDL_SCANCODE_UNKNOWN},
-        // The breaking action is the sequence's first: it does not count as a new start.
-        {"pong broken by its first", FrontEnd::kPongSceneName, &GameMainMenuScene::kPongSequence, SDL_SCANCODE_UP},
-        {"tic-tac-toe broken", FrontEnd::kTicTacToeSceneName, &GameMainMenuScene::kTicTacToeSequence,
-         SDL_SCANCODE_UP},
+        {"pong", FrontEnd::kPongSceneName, pong, SDL_SCANCODE_UNKNOWN, 2, true},
+        {"tic-tac-toe", FrontEnd::kTicTacToeSceneName, ticTacToe, SDL_SCANCODE_UNKNOWN, 2, true},
+        // The breaking action is the sequence's first; were it a new start,
+        // the steps that follow would complete the sequence.
+        {"pong broken by its first", FrontEnd::kPongSceneName, pong, SDL_SCANCODE_UP, 1, false},
+        {"tic-tac-toe broken by its first", FrontEnd::kTicTacToeSceneName, ticTacToe, SDL_SCANCODE_LEFT, 1, false},
+        // A cursor key on the keypad carries a range and no action.
+        {"pong past a range-only record", FrontEnd::kPongSceneName, pong, SDL_SCANCODE_KP_8, 2, true},
     };
     for (const Case& c : cases)
     {
@@ -353,22 +361,18 @@ TEST_F(FrontEndTest, HiddenSequencesCompleteAndAWrongActionResetsThem)
         StandIn(c.scene);
         GameMainMenuScene& menu = Open<GameMainMenuScene>();
         Slide(menu);
-        for (size_t i = 0; i < c.steps->size(); ++i)
-        {
-            if (i == 2 && c.breakAfterTwo != SDL_SCANCODE_UNKNOWN)
-                Press(c.breakAfterTwo);
+        Press(keyOf((*c.steps)[0]));
+        Press(keyOf((*c.steps)[1]));
+        if (c.between != SDL_SCANCODE_UNKNOWN)
+            Press(c.between);
+        for (size_t i = c.resumeAt; i < c.steps->size(); ++i)
             Press(keyOf((*c.steps)[i]));
-        }
-        if (c.breakAfterTwo == SDL_SCANCODE_UNKNOWN)
+        EXPECT_EQ(menu.IsLeaving(), c.completes);
+        if (c.completes)
         {
-            EXPECT_TRUE(menu.IsLeaving());
             Slide(menu);
             Frame();
             EXPECT_TRUE(TopIsStandIn());
-        }
-        else
-        {
-            EXPECT_FALSE(menu.IsLeaving()) << "a broken sequence opens nothing";
         }
     }
 }
