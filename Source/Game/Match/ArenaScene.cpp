@@ -281,13 +281,12 @@ void ArenaScene::PollPauseActions()
     Input::InputManager* input = Input::InputManager::Get();
     if (input == nullptr)
         return;
-    input->FillDeviceIds(m_deviceIds);
-    for (const int32_t device : m_deviceIds)
-    {
-        const Input::InputMapper* mapper = input->FindDevice(device);
-        if (mapper != nullptr && mapper->GetMappedInput().HasAction(PauseAction()))
-            (void)RequestPause(device);
-    }
+    input->ForEachDevice(
+        [this](int32_t device, const Input::InputMapper& mapper)
+        {
+            if (mapper.GetMappedInput().HasAction(PauseAction()))
+                (void)RequestPause(device);
+        });
 }
 
 void ArenaScene::Update(float dt)

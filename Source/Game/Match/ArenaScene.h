@@ -97,6 +97,4 @@ class ArenaScene : public Scene<ArenaScene>
     int32_t m_pausingDevice = -1;
     // The scene-queue entry that clears the pending pause once the push ran.
     uint64_t m_pauseQueued = 0;
-    // The pause poll's list of devices, kept so a frame's poll allocates nothing.
-    std::vector<int32_t> m_deviceIds;
 };

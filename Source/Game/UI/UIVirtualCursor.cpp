@@ -59,8 +59,8 @@ void UIVirtualCursor::Update(float dt)
     if (mouseEnabled)
         UpdateMouse();
     if (Input::InputManager* manager = Input::InputManager::Get())
-        for (int32_t id : manager->GetDeviceIds())
-            UpdateDevice(dt, id, manager->GetDevice(id)->GetMappedInput());
+        manager->ForEachDevice([this, dt](int32_t id, Input::InputMapper& mapper)
+                               { UpdateDevice(dt, id, mapper.GetMappedInput()); });
     Settle(dt);
 }
 

@@ -7,6 +7,7 @@
 // scene is registered under the main menu's name where a test needs it.
 
 #include "Engine/Core/ProgramProbe.h"
+#include "Engine/Core/SharedProgramGame.h"
 #include "Engine/Input/FakeInputStateSource.h"
 #include "Engine/Input/VirtualController.h"
 #include "Engine/Renderer/Support/GpuTest.h"
@@ -29,7 +30,6 @@
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/CUniformsForward.h"
 #include "Game/Rendering/Support/SceneCapture.h"
-#include "Game/Support/SharedProgramGame.h"
 #include "Game/UI/CUIContext.h"
 #include "Game/UI/MouseSource.h"
 #include "Game/UI/UIHelpers.h"
@@ -66,9 +66,9 @@ class FakeMouse : public MouseSource
     glm::ivec2 WindowSize() override { return size; }
 };
 
-SharedProgram::SharedGame& Shared()
+ProgramProbe::SharedGame& Shared()
 {
-    return SharedProgram::Get("korvane-extra-games");
+    return ProgramProbe::Shared("korvane-extra-games");
 }
 
 class ExtraGamesTest : public GpuTest::Test
@@ -119,7 +119,10 @@ class ExtraGamesTest : public GpuTest::Test
                                            {"Game Main Menu Scene", &Scene<StandInMainMenu>::Create});
     }
 
-    void Hold(SDL_Scancode scancode, bool down) { SharedProgram::Hold(*keys, scancode, down); }
+    void Hold(SDL_Scancode scancode, bool down)
+    {
+        ASSERT_TRUE(ProgramProbe::PushKey(*keys, scancode, down)) << SDL_GetError();
+    }
 
     void Press(SDL_Scancode scancode)
     {
@@ -524,7 +527,7 @@ TEST_F(MinesweeperMenuTest, ExitAsksForConfirmationAndPlayOpensTheBoard)
 class ExtraGamesPictureTest : public ExtraGamesTest
 {
   protected:
-    Golden::Pixels Capture(int frames = 2) { return SharedProgram::Capture(Shared(), frames); }
+    Golden::Pixels Capture(int frames = 2) { return ProgramProbe::Capture(Shared(), frames); }
 
     void Click(int column, int row, uint32_t button)
     {

@@ -39,7 +39,7 @@
 #include "Game/Rendering/Support/SceneCapture.h"
 #include "Game/UI/CUIContext.h"
 #include "Game/UI/CUISelectable.h"
-#include "Game/Support/SharedProgramGame.h"
+#include "Engine/Core/SharedProgramGame.h"
 #include "Game/UI/FakeMouse.h"
 #include "Game/UI/MouseSource.h"
 #include "Game/UI/UIHelpers.h"
@@ -62,9 +62,9 @@ class StandInMainMenu : public Scene<StandInMainMenu>
 {
 };
 
-SharedProgram::SharedGame& Shared()
+ProgramProbe::SharedGame& Shared()
 {
-    return SharedProgram::Get("korvane-level-editor");
+    return ProgramProbe::Shared("korvane-level-editor");
 }
 
 bool Placed(const LevelEditor::Data& data, glm::ivec2 cell, uint32_t* type = nullptr)
@@ -178,7 +178,10 @@ class LevelEditorSceneTest : public GpuTest::Test
         ASSERT_TRUE(FramesUntil([&] { return Top<LevelEditorScene>() == &editor && !editor.IsInputBlocked(); }));
     }
 
-    void Hold(SDL_Scancode scancode, bool down) { SharedProgram::Hold(*keys, scancode, down); }
+    void Hold(SDL_Scancode scancode, bool down)
+    {
+        ASSERT_TRUE(ProgramProbe::PushKey(*keys, scancode, down)) << SDL_GetError();
+    }
 
     void Press(SDL_Scancode scancode)
     {
@@ -683,7 +686,7 @@ TEST_F(LevelEditorSceneTest, TheWinnersContinueAfterATestPlayBringsBackTheEditor
 class LevelEditorPictureTest : public LevelEditorSceneTest
 {
   protected:
-    Golden::Pixels Capture(int frames = 2) { return SharedProgram::Capture(Shared(), frames); }
+    Golden::Pixels Capture(int frames = 2) { return ProgramProbe::Capture(Shared(), frames); }
 
     void PaintArena()
     {

@@ -12,6 +12,7 @@
 // (the few microseconds a frame takes come on top, which the checks allow).
 
 #include "Engine/Core/ProgramProbe.h"
+#include "Engine/Core/SharedProgramGame.h"
 #include "Engine/Input/VirtualController.h"
 #include "Engine/Source/Input/WindowsInputManager.h"
 #include "Engine/Renderer/Support/GpuTest.h"
@@ -72,6 +73,7 @@ inline Engine& SharedGame()
         ProgramProbe::CopyAssetTree(TestSupport::SourceDir(), root.Path());
         std::filesystem::current_path(root.Path());
         setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
+        ProgramProbe::KeepPadsWithoutFocus();
         Game::Startup(game);
         Grabber() = game.engine->AddRenderingContext(new SceneCapture::FrameGrabber(*game.engine));
         // Other test programs open windows on the same display and take the

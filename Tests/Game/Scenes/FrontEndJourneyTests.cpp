@@ -7,6 +7,7 @@
 // with YES ends the program, which then shuts down cleanly.
 
 #include "Engine/Core/ProgramProbe.h"
+#include "Engine/Core/SharedProgramGame.h"
 #include "Engine/Input/FakeInputStateSource.h"
 #include "Engine/Input/VirtualController.h"
 #include "Engine/Renderer/Support/GpuTest.h"
@@ -37,12 +38,8 @@ class FrontEndJourneyTest : public GpuTest::Test
   protected:
     void SetUp() override
     {
-        ProgramProbe::CopyAssetTree(TestSupport::SourceDir(), root.Path());
-        std::filesystem::current_path(root.Path());
-        setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
-        // The display is shared with other test programs, whose windows may
-        // hold the focus; SDL drops a pad's events while its window lacks it.
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        ProgramProbe::PrepareGameFolder(root.Path());
+        ProgramProbe::KeepPadsWithoutFocus();
     }
 
     // One turn of the main loop.
@@ -84,12 +81,7 @@ class FrontEndJourneyTest : public GpuTest::Test
 
     void Key(SDL_Scancode scancode, bool down)
     {
-        keys->keys[scancode] = down;
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = scancode;
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        ASSERT_TRUE(ProgramProbe::PushKey(*keys, scancode, down)) << SDL_GetError();
     }
 
     void Press(SDL_Scancode scancode)
@@ -120,14 +112,7 @@ TEST_F(FrontEndJourneyTest, SkipTheIntroVisitEveryScreenThenQuitWithThePad)
 {
     Game::Startup(game);
     ASSERT_NE(game.engine, nullptr);
-    {
-        auto source = std::make_unique<FakeInputStateSource>();
-        keys = source.get();
-        Input::InputManager* previous = Input::InputManager::Get();
-        Input::InputManager::Set(new Input::WindowsInputManager(std::move(source)));
-        previous->Shutdown();
-        delete previous;
-    }
+    keys = ProgramProbe::InstallFakeInput();
 
     Turn();
     ASSERT_TRUE(TopIs<IntroScene>());

@@ -7,6 +7,7 @@
 // other libraries build are stood in for under their registered names.
 
 #include "Engine/Core/ProgramProbe.h"
+#include "Engine/Core/SharedProgramGame.h"
 #include "Engine/Input/FakeInputStateSource.h"
 #include "Engine/Input/VirtualController.h"
 #include "Engine/Renderer/Support/GpuTest.h"
@@ -82,46 +83,10 @@ class FakeMouse : public MouseSource
     }
 };
 
-struct SharedGame
+ProgramProbe::SharedGame& Shared()
 {
-    SharedGame()
-    {
-        ProgramProbe::CopyAssetTree(TestSupport::SourceDir(), root.Path());
-        std::filesystem::current_path(root.Path());
-        setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
-        Game::Startup(game);
-        auto source = std::make_unique<FakeInputStateSource>();
-        keys = source.get();
-        Input::InputManager* previous = Input::InputManager::Get();
-        Input::InputManager::Set(new Input::WindowsInputManager(std::move(source)));
-        previous->Shutdown();
-        delete previous;
-    }
-
-    TestSupport::TempDir root{"korvane-front-end"};
-    Game game; // never shut down, as an engine is built once per process
-    FakeInputStateSource* keys = nullptr;
-};
-
-SharedGame* sharedGame = nullptr;
-
-SharedGame& Shared()
-{
-    static SharedGame shared;
-    sharedGame = &shared;
-    return shared;
+    return ProgramProbe::Shared("korvane-front-end");
 }
-
-class SharedGameShutdown : public testing::Environment
-{
-  public:
-    void TearDown() override
-    {
-        if (sharedGame != nullptr)
-            Game::Shutdown(sharedGame->game);
-    }
-};
-const testing::Environment* const kShutdown = testing::AddGlobalTestEnvironment(new SharedGameShutdown);
 
 class FrontEndTest : public GpuTest::Test
 {
@@ -190,20 +155,9 @@ class FrontEndTest : public GpuTest::Test
         return dynamic_cast<StandInScreen*>(engine->sceneManager.GetTopScene()) != nullptr;
     }
 
-    static SDL_Event Key(bool down, SDL_Scancode scancode)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = scancode;
-        return event;
-    }
-
     void Hold(SDL_Scancode scancode, bool down)
     {
-        keys->keys[scancode] = down;
-        SDL_Event event = Key(down, scancode);
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        ASSERT_TRUE(ProgramProbe::PushKey(*keys, scancode, down)) << SDL_GetError();
     }
 
     void Press(SDL_Scancode scancode)
@@ -378,20 +332,28 @@ TEST_F(FrontEndTest, HiddenSequencesCompleteAndAWrongActionResetsThem)
                : name == "ACTION_Left" ? SDL_SCANCODE_LEFT
                                        : SDL_SCANCODE_RIGHT;
     };
+    // After the first two steps a key goes in between, then the steps go on
+    // from `resumeAt`.
     struct Case
     {
         const char* label;
         std::string_view scene;
         const std::array<const char*, 8>* steps;
-        SDL_Scancode breakAfterTwo; // SDL_SCANCODE_UNKNOWN: typed cleanly
+        SDL_Scancode between; // SDL_SCANCODE_UNKNOWN: nothing
+        size_t resumeAt;
+        bool completes;
     };
+    const auto* pong = &GameMainMenuScene::kPongSequence;
+    const auto* ticTacToe = &GameMainMenuScene::kTicTacToeSequence;
     const Case cases[] = {
-        {"pong", FrontEnd::kPongSceneName, &GameMainMenuScene::kPongSequence, SDL_SCANCODE_UNKNOWN},
-        {"tic-tac-toe", FrontEnd::kTicTacToeSceneName, &GameMainMenuScene::kTicTacToeSequence, SDL_SCANCODE_UNKNOWN},
-        // The breaking action is the sequence's first: it does not count as a new start.
-        {"pong broken by its first", FrontEnd::kPongSceneName, &GameMainMenuScene::kPongSequence, SDL_SCANCODE_UP},
-        {"tic-tac-toe broken", FrontEnd::kTicTacToeSceneName, &GameMainMenuScene::kTicTacToeSequence,
-         SDL_SCANCODE_UP},
+        {"pong", FrontEnd::kPongSceneName, pong, SDL_SCANCODE_UNKNOWN, 2, true},
+        {"tic-tac-toe", FrontEnd::kTicTacToeSceneName, ticTacToe, SDL_SCANCODE_UNKNOWN, 2, true},
+        // The breaking action is the sequence's first; were it a new start,
+        // the steps that follow would complete the sequence.
+        {"pong broken by its first", FrontEnd::kPongSceneName, pong, SDL_SCANCODE_UP, 1, false},
+        {"tic-tac-toe broken by its first", FrontEnd::kTicTacToeSceneName, ticTacToe, SDL_SCANCODE_LEFT, 1, false},
+        // A cursor key on the keypad carries a range and no action.
+        {"pong past a range-only record", FrontEnd::kPongSceneName, pong, SDL_SCANCODE_KP_8, 2, true},
     };
     for (const Case& c : cases)
     {
@@ -399,22 +361,18 @@ TEST_F(FrontEndTest, HiddenSequencesCompleteAndAWrongActionResetsThem)
         StandIn(c.scene);
         GameMainMenuScene& menu = Open<GameMainMenuScene>();
         Slide(menu);
-        for (size_t i = 0; i < c.steps->size(); ++i)
-        {
-            if (i == 2 && c.breakAfterTwo != SDL_SCANCODE_UNKNOWN)
-                Press(c.breakAfterTwo);
+        Press(keyOf((*c.steps)[0]));
+        Press(keyOf((*c.steps)[1]));
+        if (c.between != SDL_SCANCODE_UNKNOWN)
+            Press(c.between);
+        for (size_t i = c.resumeAt; i < c.steps->size(); ++i)
             Press(keyOf((*c.steps)[i]));
-        }
-        if (c.breakAfterTwo == SDL_SCANCODE_UNKNOWN)
+        EXPECT_EQ(menu.IsLeaving(), c.completes);
+        if (c.completes)
         {
-            EXPECT_TRUE(menu.IsLeaving());
             Slide(menu);
             Frame();
             EXPECT_TRUE(TopIsStandIn());
-        }
-        else
-        {
-            EXPECT_FALSE(menu.IsLeaving()) << "a broken sequence opens nothing";
         }
     }
 }
@@ -534,7 +492,9 @@ TEST_F(FrontEndTest, IntroFadesEachPictureInHoldsAndFadesOut)
         for (int i = 0; i < IntroScene::kPictures; ++i)
             EXPECT_EQ(Visible(intro, intro.GetPicture(i)), i == row.picture) << "picture " << i;
         if (row.picture >= 0)
+        {
             EXPECT_NEAR(Alpha(intro, intro.GetPicture(row.picture)), row.alpha, 0.05f);
+        }
     }
 }
 
@@ -751,7 +711,9 @@ TEST_F(FrontEndTest, TheClipsHoldTheirEndFramesLongerAndAreInTheLibrary)
         EXPECT_EQ(clip.columns, 10);
         EXPECT_EQ(clip.rows, 11);
         if (row.frames == 1)
+        {
             EXPECT_EQ(clip.frameDurationsMs[0], 320) << "the only frame is first and last";
+        }
         else
         {
             EXPECT_EQ(clip.frameDurationsMs[0], 80);
@@ -804,7 +766,9 @@ TEST_F(FrontEndTest, VolumesOpenAtTheirParameterStepClampAndRound)
         EXPECT_EQ(Audio::GetRTPC(parameter), c.stored);
         for (const OptionsScene::VolumeRow& row : OptionsScene::kVolumeRows)
             if (row.parameter != parameter)
+            {
                 EXPECT_EQ(Audio::GetRTPC(row.parameter), 100.0f) << row.label << " is left alone";
+            }
     }
     for (const OptionsScene::VolumeRow& row : OptionsScene::kVolumeRows)
         Audio::SetRTPC(row.parameter, 100);
@@ -917,16 +881,7 @@ TEST_F(FrontEndTest, TheCreditsLeaveAfterTheirTimeAndEveryExitStopsTheMusic)
 class FrontEndPictureTest : public FrontEndTest
 {
   protected:
-    Golden::Pixels Capture(int frames = 2)
-    {
-        static SceneCapture::FrameGrabber* grabber = nullptr;
-        if (grabber == nullptr)
-            grabber = static_cast<SceneCapture::FrameGrabber*>(
-                engine->AddRenderingContext(new SceneCapture::FrameGrabber(*engine)));
-        for (int i = 0; i < frames; ++i)
-            Game::Render(Shared().game);
-        return grabber->LastFrame();
-    }
+    Golden::Pixels Capture(int frames = 2) { return ProgramProbe::Capture(Shared(), frames); }
 };
 
 TEST_F(FrontEndPictureTest, MainMenu)

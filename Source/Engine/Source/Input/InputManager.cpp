@@ -60,13 +60,6 @@ InputMapper* InputManager::FindDevice(int32_t deviceId) const
     return found == devices.end() ? nullptr : found->second.get();
 }
 
-void InputManager::FillDeviceIds(std::vector<int32_t>& ids) const
-{
-    ids.clear();
-    for (const auto& [id, mapper] : devices)
-        ids.push_back(id);
-}
-
 Delegate::EventHandle InputManager::SubscribeHandler(int32_t deviceId, void* object, DeviceInputHandler handler)
 {
     InputMapper* mapper = FindDevice(deviceId);

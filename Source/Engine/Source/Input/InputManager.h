@@ -73,9 +73,13 @@ class InputManager
 
     // The device's mapper, or null when the id has none.
     InputMapper* FindDevice(int32_t deviceId) const;
-    // The ids GetDeviceIds gives, in its order, into a list the caller
-    // keeps, so a per-frame walk allocates nothing once the list has room.
-    void FillDeviceIds(std::vector<int32_t>& ids) const;
+    // Calls visit(id, mapper) for every device in id order, without the list
+    // GetDeviceIds builds, for what runs every frame.
+    template <typename Visit> void ForEachDevice(Visit visit) const
+    {
+        for (const auto& [id, mapper] : devices)
+            visit(id, *mapper);
+    }
 
     // Subscribes the handler on the device's mapped-input event at priority 0;
     // at every dispatch it gets the object, the device id and a copy of the
