@@ -8,6 +8,7 @@
 
 #include "Engine/Core/ProgramProbe.h"
 #include "Engine/Input/FakeInputStateSource.h"
+#include "Engine/Source/Core/Engine.h"
 #include "Engine/Source/Core/GameApplication.h"
 #include "Engine/Source/Input/WindowsInputManager.h"
 #include "Game/Rendering/Support/SceneCapture.h"
