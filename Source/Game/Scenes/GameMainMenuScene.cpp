@@ -41,11 +41,14 @@ const std::array<const char*, 8> GameMainMenuScene::kTicTacToeSequence = {
 namespace
 {
 constexpr glm::vec2 kRowHitSize{105.0f, 6.0f};
-constexpr glm::vec2 kRowTextSize{18.0f, 25.0f};
+// Text size 18 rather than 25: the project's display face is wide and tall
+// for its size, and at 25 the rows touch each other and the widest spans
+// half the screen.
+constexpr glm::vec2 kRowTextSize{13.0f, 18.0f};
 // The flairs are drawn a texel a unit (the root is not scaled), each a line
 // that ends in a point at its inner end, so they sit outside the widest row's
 // text and point at it.
-constexpr float kFlairOffset = 150.0f;
+constexpr float kFlairOffset = 200.0f;
 constexpr glm::vec2 kFlairSize{128.0f, 11.0f};
 
 void ReplaceByName(std::string_view name)
