@@ -72,6 +72,9 @@ inline Engine& SharedGame()
         ProgramProbe::CopyAssetTree(TestSupport::SourceDir(), root.Path());
         std::filesystem::current_path(root.Path());
         setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
+        // SDL drops pad input while none of its windows has the focus, which
+        // another program's window on the shared display may have taken.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         Game::Startup(game);
         Grabber() = game.engine->AddRenderingContext(new SceneCapture::FrameGrabber(*game.engine));
         // Other test programs open windows on the same display and take the

@@ -238,6 +238,24 @@ TEST_F(OddballTest, TwentyFiveSecondsHeldScoreTheRoundAndEndIt)
     EXPECT_TRUE(arena->IsLeaving()) << "the exit starts on the next frame";
 }
 
+TEST_F(OddballTest, TheHoldTimeStandsStillWhileThePauseIsOpen)
+{
+    RunToGo();
+    PickUp(0);
+    ASSERT_TRUE(arena->RequestPause(1));
+    Frame();
+    PauseScene* pause = Top<PauseScene>();
+    ASSERT_NE(pause, nullptr);
+    const float held = Oddball().holdTimers.at(0);
+    Frames(30);
+    EXPECT_EQ(Oddball().holdTimers.at(0), held);
+    pause->HandleInput(1, ArenaTest::Actions({"ACTION_Start"}));
+    Frame();
+    ASSERT_EQ(Top<ArenaScene>(), arena);
+    Frames(6);
+    EXPECT_LT(Oddball().holdTimers.at(0), held) << "it runs again after the pause";
+}
+
 TEST_F(OddballTest, CaptureOfARoundWithTheBallCarried)
 {
     // The fighters at the level's outermost spawn points (the arena deals
