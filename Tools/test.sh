@@ -22,8 +22,8 @@ echo "== headless tests"
 ctest --test-dir build/asan -L headless -j "$jobs" --output-on-failure
 
 echo "== GPU tests (Xvfb, lavapipe, validation layer)"
-xvfb-run -a -s "-screen 0 1280x720x24" \
-  ctest --test-dir build/asan -L gpu -j 4 --output-on-failure
+# Each GPU test program starts an Xvfb display of its own (Tools/own-display.sh).
+ctest --test-dir build/asan -L gpu -j 4 --output-on-failure
 
 echo "== optimised build and benchmarks"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF -DKORVANE_BENCHMARKS=ON

@@ -158,12 +158,22 @@ TEST_F(ArenaSceneTest, TwoPadsPressingStartInOneFrameOpenOnePauseAndItsPadCloses
     RunToGo();
     VirtualController first;
     VirtualController second;
-    Frame(); // both announced: the arena's context goes onto them
+    // A pad's arrival is announced with the input manager's next flush, which
+    // can be a frame or more after the attach on a loaded machine: wait until
+    // the arena's context is on both before pressing.
     auto& input = *static_cast<Input::WindowsInputManager*>(Input::InputManager::Get());
-    const int32_t a = input.FindControllerSlot(first.InstanceId());
-    const int32_t b = input.FindControllerSlot(second.InstanceId());
-    ASSERT_GE(a, 0);
-    ASSERT_GE(b, 0);
+    int32_t a = -1;
+    int32_t b = -1;
+    const auto bound = [&input](int32_t id) {
+        return id >= 0 && input.GetDevice(id) != nullptr && !input.GetDevice(id)->GetContextStack().empty();
+    };
+    for (int i = 0; i < 60 && !(bound(a) && bound(b)); ++i)
+    {
+        Frame();
+        a = input.FindControllerSlot(first.InstanceId());
+        b = input.FindControllerSlot(second.InstanceId());
+    }
+    ASSERT_TRUE(bound(a) && bound(b)) << "both pads announced and bound within a second";
     first.SetButton(SDL_CONTROLLER_BUTTON_START, true);
     second.SetButton(SDL_CONTROLLER_BUTTON_START, true);
     Frame();

@@ -42,7 +42,6 @@
 #include "Engine/Source/Physics/CPhysics.h"
 #include "Support/TestSupport.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <utility>
@@ -72,23 +71,8 @@ inline Engine& SharedGame()
         ProgramProbe::CopyAssetTree(TestSupport::SourceDir(), root.Path());
         std::filesystem::current_path(root.Path());
         setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
-        // SDL drops pad input while none of its windows has the focus, which
-        // another program's window on the shared display may have taken.
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         Game::Startup(game);
         Grabber() = game.engine->AddRenderingContext(new SceneCapture::FrameGrabber(*game.engine));
-        // Other test programs open windows on the same display and take the
-        // focus at any moment: their focus changes must not pause a match
-        // mid-test. The tests of the focus-loss pause ask the mode directly.
-        game.engine->eventHooks.push_back(
-            [](SDL_Event* event)
-            {
-                if (event->type != SDL_WINDOWEVENT)
-                    return false;
-                const uint8_t kind = event->window.event;
-                return kind == SDL_WINDOWEVENT_FOCUS_LOST || kind == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                       kind == SDL_WINDOWEVENT_MINIMIZED || kind == SDL_WINDOWEVENT_RESTORED;
-            });
     }
     return *game.engine;
 }

@@ -195,6 +195,7 @@ template <typename T> class IPostFXPipeline : public hv::IGraphicsPipeline
             GetContextAttachmentViews(context, T::kTarget, GetOwner()->GetSwapchainImageCount()),
             GetRenderer()->GetSwapchain()->extent,
             {vk::ClearColorValue(kClearColour)},
+            {},
         };
     }
 
