@@ -4,7 +4,8 @@
 //   - the frame: the engine's update (logic) and the renderer's frame
 //     (drawing), each timed apart, in milliseconds per frame;
 //   - the arena's and the mode's updates of a steady frame, which must not
-//     allocate (they run every frame of every round);
+//     allocate (they run every frame of every round), in Classic and in
+//     Oddball (a match of its own, started after the Classic figures);
 //   - vkcube, the reference outside this code.
 // After the runs the figures and the frame's ratio to vkcube are printed.
 //
@@ -15,11 +16,13 @@
 #include "Engine/Source/Core/Engine.h"
 #include "Engine/Source/Core/GameApplication.h"
 #include "Engine/Source/Core/SceneManager.h"
+#include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/Platform/Clock.h"
 #include "Game/Match/ArenaScene.h"
 #include "Game/Match/CreateGameMode.h"
 #include "Game/Match/GameModeHolder.h"
 #include "Game/Match/KorvaneGameMode.h"
+#include "Game/Match/OddballGameMode.h"
 #include "Game/Players/PlayerContent.h"
 #include "Game/Players/PlayerInfo.h"
 #include "Game/Players/RecolouredTexture.h"
@@ -51,12 +54,13 @@ std::map<std::string, double>& Figures()
     return figures;
 }
 
-// The game and its round, made once for every benchmark of the run (the
-// engine is one per program) and shut down at the end of main.
-class ClassicRound
+// The game and a running round of a mode, the game made once for every
+// benchmark of the run (the engine is one per program) and shut down at the
+// end of main; asking for another mode ends the match and starts a new one.
+class ModeRound
 {
   public:
-    ClassicRound()
+    ModeRound()
     {
         m_previous = std::filesystem::current_path();
         m_folder = std::filesystem::temp_directory_path() / ("korvane-round-bench-" + std::to_string(getpid()));
@@ -68,7 +72,28 @@ class ClassicRound
         engine = m_game.engine;
         Frame();
         Frame();
-        if (CreateGameMode(GameModes::kClassicDeathmatch) == nullptr)
+    }
+
+    ~ModeRound()
+    {
+        if (engine != nullptr)
+        {
+            EndMatch();
+            Game::Shutdown(m_game);
+        }
+        std::filesystem::current_path(m_previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    // Four fighters in a round of the mode, past "GO", every pass drawn once
+    // (the first frames build pipelines and upload textures).
+    void Start(int modeIndex)
+    {
+        if (mode != nullptr && mode->GetModeIndex() == modeIndex && Running())
+            return;
+        EndMatch();
+        if (CreateGameMode(modeIndex) == nullptr)
             return;
         Frame(); // the holder applies the mode
         mode = dynamic_cast<KorvaneGameMode*>(engine->gameModeHolder->GetCurrentMode());
@@ -85,29 +110,12 @@ class ClassicRound
         arena = static_cast<ArenaScene*>(top);
         for (int i = 0; i < 300 && !arena->IsRoundRunning(); ++i)
             Frame();
-        // "GO" gone, the rain at full strength, and every pass has drawn
-        // (the first frames build pipelines and upload textures).
         for (int i = 0; i < 180; ++i)
         {
             Frame();
             if (i >= 120)
                 engine->DrawFrame();
         }
-    }
-
-    ~ClassicRound()
-    {
-        if (engine != nullptr)
-        {
-            SceneManager::ReplaceScenes(&engine->sceneManager, SceneId::Of<NoScene>());
-            Frame();
-            engine->gameModeHolder->DestroyCurrentMode();
-            m_textures.clear();
-            Game::Shutdown(m_game);
-        }
-        std::filesystem::current_path(m_previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     bool Running() const { return arena != nullptr && arena->IsRoundRunning() && !arena->IsRoundEnding(); }
@@ -125,6 +133,18 @@ class ClassicRound
     ArenaScene* arena = nullptr;
 
   private:
+    void EndMatch()
+    {
+        if (mode == nullptr)
+            return;
+        SceneManager::ReplaceScenes(&engine->sceneManager, SceneId::Of<NoScene>());
+        Frame();
+        engine->gameModeHolder->DestroyCurrentMode();
+        m_textures.clear();
+        mode = nullptr;
+        arena = nullptr;
+    }
+
     void AddPlayer(int32_t id)
     {
         mode->players.push_back(MakeRoninPlayer(id, id, m_textures));
@@ -139,22 +159,23 @@ class ClassicRound
     std::vector<RecolouredTexture> m_textures;
 };
 
-std::unique_ptr<ClassicRound>& Round()
+std::unique_ptr<ModeRound>& Round()
 {
-    static std::unique_ptr<ClassicRound> round;
+    static std::unique_ptr<ModeRound> round;
     return round;
 }
 
-// The round, or null with the benchmark skipped and the reason given.
-ClassicRound* RunningRound(benchmark::State& state)
+// A round of the mode, or null with the benchmark skipped and the reason given.
+ModeRound* RunningRound(benchmark::State& state, int modeIndex)
 {
     if (!BenchmarkSupport::HaveDisplay(state))
         return nullptr;
     if (!Round())
-        Round() = std::make_unique<ClassicRound>();
+        Round() = std::make_unique<ModeRound>();
+    Round()->Start(modeIndex);
     if (!Round()->Running())
     {
-        state.SkipWithError("the Classic round did not start (the game, its levels or the arena)");
+        state.SkipWithError("the round did not start (the game, its levels or the arena)");
         return nullptr;
     }
     return Round().get();
@@ -167,7 +188,7 @@ double Milliseconds(Clock::duration d)
 
 void BM_ClassicRoundFrame(benchmark::State& state)
 {
-    ClassicRound* round = RunningRound(state);
+    ModeRound* round = RunningRound(state, GameModes::kClassicDeathmatch);
     if (round == nullptr)
         return;
     double logic = 0.0;
@@ -199,12 +220,31 @@ void BM_ClassicRoundFrame(benchmark::State& state)
 }
 
 // The mode's and the arena's updates of a steady frame, called as the engine
-// calls them, with the rest of the frame run after each.
+// calls them, with the rest of the frame run after each; in Oddball with the
+// ball carried by a fighter whose hold never runs out.
 void BM_ArenaAndModeSteadyUpdate(benchmark::State& state)
 {
-    ClassicRound* round = RunningRound(state);
+    const int modeIndex = static_cast<int>(state.range(0));
+    ModeRound* round = RunningRound(state, modeIndex);
     if (round == nullptr)
         return;
+    if (auto* oddball = dynamic_cast<OddballGameMode*>(round->mode))
+    {
+        const X::Entity holder = round->arena->GetPlayerManager().GetPlayerEntity(0);
+        for (int i = 0; i < 4 && oddball->holder == -1 && !oddball->ballEntity.IsNull(); ++i)
+        {
+            round->arena->world.GetComponent<CTransform>(oddball->ballEntity)
+                .SetPosition(round->arena->world.GetComponent<CTransform>(holder).GetPosition());
+            round->Frame();
+        }
+        if (oddball->holder == -1)
+        {
+            state.SkipWithError("no fighter took the ball");
+            return;
+        }
+        oddball->holdTimers[oddball->holder] = 1.0e9f;
+        round->Frame(); // the counter's text grows to the long time once
+    }
     uint64_t allocations = 0;
     int64_t frames = 0;
     for (auto _ : state)
@@ -222,7 +262,8 @@ void BM_ArenaAndModeSteadyUpdate(benchmark::State& state)
     if (frames == 0)
         return;
     state.counters["allocations"] = double(allocations);
-    Figures()["arena and mode allocations"] = double(allocations) / double(frames);
+    const std::string name = modeIndex == GameModes::kOddball ? "oddball" : "classic";
+    Figures()[name + " arena and mode allocations"] = double(allocations) / double(frames);
     if (allocations != 0)
         state.SkipWithError("the arena's or the mode's update allocated in a steady frame");
 }
@@ -236,7 +277,12 @@ void BM_VkcubeFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_ClassicRoundFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArenaAndModeSteadyUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArenaAndModeSteadyUpdate)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Arg(GameModes::kClassicDeathmatch)
+    ->Arg(GameModes::kOddball)
+    ->ArgName("mode");
 BENCHMARK(BM_VkcubeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
@@ -254,9 +300,9 @@ int main(int argc, char** argv)
                     "per frame\n",
                     figures.at("frame"), figures.at("logic"), figures.at("drawing"),
                     figures.at("allocations per frame"));
-    if (figures.contains("arena and mode allocations"))
-        std::printf("arena and mode update: %.1f allocations per steady frame\n",
-                    figures.at("arena and mode allocations"));
+    for (const char* name : {"classic", "oddball"})
+        if (const std::string key = std::string(name) + " arena and mode allocations"; figures.contains(key))
+            std::printf("%s arena and mode update: %.1f allocations per steady frame\n", name, figures.at(key));
     if (figures.contains("vkcube"))
     {
         std::printf("vkcube: %.3f ms per frame\n", figures.at("vkcube"));

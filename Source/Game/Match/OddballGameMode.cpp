@@ -113,6 +113,8 @@ void OddballGameMode::OnSceneEntered(IScene* scene)
     if (Is<ScoreTallyScene>(scene))
     {
         tallyWinner = OddballRules::TallyWinner(scores, targetScore);
+        if (tallyWinner != -1)
+            static_cast<ScoreTallyScene*>(scene)->winnerId = tallyWinner;
         return;
     }
     if (!Is<ArenaScene>(scene))

@@ -11,9 +11,12 @@ CTextBox::CTextBox(const std::string& fontName, std::string_view initialText, in
 
 void CTextBox::SetText(std::string_view newText, glm::vec4 colour)
 {
-    std::vector<glm::vec4> newColours(newText.size(), colour);
+    // Room first, so a failed allocation changes nothing; texts set every
+    // frame (counters, the pause line) then reuse their storage.
+    colours.reserve(newText.size());
+    text.reserve(newText.size());
     text.assign(newText);
-    colours = std::move(newColours);
+    colours.assign(newText.size(), colour);
 }
 
 void CTextBox::SetColour(glm::vec4 colour)

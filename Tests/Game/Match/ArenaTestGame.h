@@ -43,7 +43,6 @@
 #include "Engine/Source/Physics/CPhysics.h"
 #include "Support/TestSupport.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <utility>
@@ -76,18 +75,6 @@ inline Engine& SharedGame()
         ProgramProbe::KeepPadsWithoutFocus();
         Game::Startup(game);
         Grabber() = game.engine->AddRenderingContext(new SceneCapture::FrameGrabber(*game.engine));
-        // Other test programs open windows on the same display and take the
-        // focus at any moment: their focus changes must not pause a match
-        // mid-test. The tests of the focus-loss pause ask the mode directly.
-        game.engine->eventHooks.push_back(
-            [](SDL_Event* event)
-            {
-                if (event->type != SDL_WINDOWEVENT)
-                    return false;
-                const uint8_t kind = event->window.event;
-                return kind == SDL_WINDOWEVENT_FOCUS_LOST || kind == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                       kind == SDL_WINDOWEVENT_MINIMIZED || kind == SDL_WINDOWEVENT_RESTORED;
-            });
     }
     return *game.engine;
 }

@@ -204,17 +204,25 @@ TEST_F(OddballTest, AHolderWhoFallsOutDropsTheBallWhichComesBackOnATileTheNextFr
 TEST_F(OddballTest, TwentyFiveSecondsHeldScoreTheRoundAndEndIt)
 {
     RunToGo();
+    EXPECT_EQ(Oddball().holdTimers.at(0), 25.0f);
     PickUp(0);
     EXPECT_EQ(CounterText(1), ":25");
-    // The counter shows the seconds left rounded up, in the holder's colour.
+    // The counter shows the seconds left rounded up, in the holder's colour;
+    // the time runs only while the ball is carried.
     Frames(12);
     EXPECT_EQ(CounterText(0), ":25");
     EXPECT_EQ(arena->ui.GetComponent<CTextBox>(arena->ui.GetComponent<CHierarchy>(Oddball().hudRoots.at(0))
                                                    .FindChildByName("ScoreCounter"))
                   .colours.front(),
               arena->GetPlayerManager().GetPlayerColor(0));
+    for (int i = 0; i < 30; ++i)
+        Frame(1.0f / 30.0f);
+    EXPECT_NEAR(Oddball().holdTimers.at(0), 23.8f, 0.05f);
+    EXPECT_EQ(Oddball().holdTimers.at(1), 25.0f);
+    // The next 22 s of the same frames pass at once; the last 1.8 s run.
+    Oddball().holdTimers.at(0) -= 22.0f;
     int frames = 0;
-    while (!arena->IsRoundEnding() && frames < 800)
+    while (!arena->IsRoundEnding() && frames < 120)
     {
         Frame(1.0f / 30.0f);
         ++frames;
@@ -223,7 +231,7 @@ TEST_F(OddballTest, TwentyFiveSecondsHeldScoreTheRoundAndEndIt)
             EXPECT_EQ(CounterText(0), ":01");
     }
     ASSERT_TRUE(arena->IsRoundEnding());
-    EXPECT_NEAR(frames / 30.0f, 24.8f, 0.2f);
+    EXPECT_NEAR(frames / 30.0f, 1.8f, 0.05f);
     EXPECT_EQ(mode->scores.at(0).score, 1u);
     EXPECT_EQ(mode->scores.at(1).score, 0u);
     EXPECT_EQ(CounterText(1), ":25") << "the other held nothing";
@@ -246,6 +254,27 @@ TEST_F(OddballTest, TheTallyAfterAThirdRoundWinNamesTheWinner)
     SceneManager::PushScene(&engine->sceneManager, SceneId::Of<ScoreTallyScene>());
     Frame();
     EXPECT_EQ(Oddball().tallyWinner, 1);
+    auto* tally = dynamic_cast<ScoreTallyScene*>(engine->sceneManager.GetTopScene());
+    ASSERT_NE(tally, nullptr);
+    EXPECT_EQ(tally->winnerId, 1) << "the tally leaves for the winner screen with that player";
+}
+
+TEST_F(OddballTest, TheHoldTimeStandsStillWhileThePauseIsOpen)
+{
+    RunToGo();
+    PickUp(0);
+    ASSERT_TRUE(arena->RequestPause(1));
+    Frame();
+    PauseScene* pause = Top<PauseScene>();
+    ASSERT_NE(pause, nullptr);
+    const float held = Oddball().holdTimers.at(0);
+    Frames(30);
+    EXPECT_EQ(Oddball().holdTimers.at(0), held);
+    pause->HandleInput(1, ArenaTest::Actions({"ACTION_Start"}));
+    Frame();
+    ASSERT_EQ(Top<ArenaScene>(), arena);
+    Frames(6);
+    EXPECT_LT(Oddball().holdTimers.at(0), held) << "it runs again after the pause";
 }
 
 TEST_F(OddballTest, CaptureOfARoundWithTheBallCarried)
@@ -266,7 +295,8 @@ TEST_F(OddballTest, CaptureOfARoundWithTheBallCarried)
     }
     RunToGo();
     PickUp(0);
-    Frames(90, true); // the counter shows the time before the frame's tick: 23.5 s
+    Frames(87);
+    Frames(3, true); // the counter shows the time before the frame's tick: 23.5 s
     EXPECT_EQ(CounterText(0), ":24");
     // The raindrops come from the C generator, which the tests before this
     // one in the program also draw from: they may fall elsewhere.
