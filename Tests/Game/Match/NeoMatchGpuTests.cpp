@@ -45,6 +45,7 @@
 #include "Game/Match/ScoreTallyScene.h"
 #include "Game/Players/CHealth.h"
 #include "Game/Players/CPlayer.h"
+#include "Game/Players/CSword.h"
 #include "Game/Players/PlayerContent.h"
 #include "Game/Players/PlayerEvents.h"
 #include "Game/Players/PlayerInfo.h"
@@ -315,6 +316,24 @@ TEST_F(NeoArenaTest, OverclockAndBoomerangReachTheNextRoundsPlayersAndSwords)
         EXPECT_FLOAT_EQ(PlayerRecord(id).speedFactor, 1.5f) << id;
         EXPECT_TRUE(PlayerRecord(id).afterimages) << id;
     }
+}
+
+TEST_F(NeoArenaTest, UnderBoomerangAThrownSwordFliesTwiceAsFastAndComesBack)
+{
+    Applied<BoomerangModifier>(1);
+    RunToGo();
+    X::Space& world = arena->world;
+    const float facing = static_cast<float>(PlayerRecord(0).facing);
+    arena->GetPlayerManager().GetSwordManager().SpawnSword(X::EntityRef{&world, Player(0)});
+    X::Entity sword;
+    X::Internal::Query<CSword>::ForEach(world, [&](X::Entity entity, CSword&) { sword = entity; });
+    ASSERT_FALSE(sword.IsNull());
+    EXPECT_FLOAT_EQ(world.GetComponent<CPhysics>(sword).velocity.x, 1300.0f * facing);
+    // Thrown in the open sky, where no wall stops it.
+    world.GetComponent<CTransform>(sword).SetPosition({0.5f * LevelSize().x, LevelSize().y + 300.0f});
+    Frames(60);
+    ASSERT_TRUE(world.IsValid(sword));
+    EXPECT_LT(world.GetComponent<CPhysics>(sword).velocity.x * facing, 0.0f) << "on its way back";
 }
 
 TEST_F(NeoArenaTest, MomentumShowsMissilesOnlyUnlessOverclockKeepsAfterimagesOn)
