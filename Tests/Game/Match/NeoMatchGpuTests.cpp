@@ -539,8 +539,9 @@ TEST_F(NeoArenaTest, ABombLiesTwoSecondsHurtsForATenthAndGoesWhenItsClipEnds)
     EXPECT_EQ(world.GetComponent<CBomb>(explosion).ownerId, 1);
     const CircleCollider& blast = world.GetComponent<CircleCollider>(explosion);
 
-    // Counted in the frames' own steps: a loaded machine adds to each.
-    float fuse = 0.0f;
+    // Counted in the frames' own steps (a loaded machine adds to each), from
+    // the frame whose start built the bomb and whose update began its fuse.
+    float fuse = engine->GetDeltaTime();
     for (int i = 0; i < 200 && !blast.IsEnabled(); ++i)
     {
         Frame();
