@@ -22,6 +22,10 @@ int main(int argc, char** argv)
     // opened during the reset falls back to SDL's offscreen driver; tests open
     // and close windows one after another, so hold one connection throughout.
     Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+    // Programs run side by side share the display, and SDL drops a pad's
+    // input while another program's window has the focus: the tests' pads
+    // must be heard whichever window has it.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 0);
 
     std::string problem = GpuTest::ProbeValidationLayer();
     if (!problem.empty())
