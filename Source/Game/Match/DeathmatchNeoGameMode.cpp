@@ -207,7 +207,12 @@ void DeathmatchNeoGameMode::OnPlayerKilled(X::EntityRef, X::EntityRef victim, in
 void DeathmatchNeoGameMode::OnSceneEntered(IScene* scene)
 {
     if (Is<ScoreTallyScene>(scene))
+    {
         OnTallyEntered();
+        // The tally leaves for the winner screen with the player it names.
+        if (tallyWinnerId != -1)
+            static_cast<ScoreTallyScene*>(scene)->winnerId = tallyWinnerId;
+    }
     else if (Is<ArenaScene>(scene))
         OnArenaEntered(*static_cast<ArenaScene*>(scene));
     else if (Is<ModifierScene>(scene))

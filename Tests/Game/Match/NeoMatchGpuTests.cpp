@@ -789,6 +789,20 @@ TEST_F(RouletteTest, WithNothingNewTheRouletteStepsBackAndAfterTheArenaItStepsOn
     EXPECT_TRUE(mode->roulettePending) << "kept for the way back";
 }
 
+// A tally that reads a survivor already on match point hands that player to
+// the winner screen (the reading itself is tabled headless).
+TEST_F(NeoArenaTest, ATallyThatFindsTheWinnerHandsItToTheWinnerScreen)
+{
+    mode->scores[1].previousScore = mode->targetScore;
+    mode->scores[1].score = mode->targetScore;
+    SceneManager::PushScene(&engine->sceneManager, SceneId::Of<ScoreTallyScene>());
+    Frame();
+    auto* tally = dynamic_cast<ScoreTallyScene*>(engine->sceneManager.GetTopScene());
+    ASSERT_NE(tally, nullptr);
+    EXPECT_EQ(mode->tallyWinnerId, 1);
+    EXPECT_EQ(tally->winnerId, 1);
+}
+
 // After a test play the mode stays until another is made: typed in another
 // scene, the cheat shows its texts there and applies without an arena.
 TEST_F(RouletteTest, ACheatTypedOutsideTheArenaShowsItsTextsThereAndHarmsNothing)
