@@ -99,6 +99,11 @@ class ModeRound
         mode = dynamic_cast<KorvaneGameMode*>(engine->gameModeHolder->GetCurrentMode());
         if (mode == nullptr)
             return;
+        // The mode opened its player select; as the match would, the arena
+        // takes the bottom of the stack (the empty scene aside), where the
+        // mode looks for it.
+        SceneManager::ReplaceScenes(&engine->sceneManager, SceneId::Of<NoScene>());
+        Frame();
         for (int32_t id = 0; id < 4; ++id)
             AddPlayer(id);
         std::srand(4100);
