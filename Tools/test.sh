@@ -22,7 +22,8 @@ echo "== headless tests"
 ctest --test-dir build/asan -L headless -j "$jobs" --output-on-failure
 
 echo "== GPU tests (Xvfb, lavapipe, validation layer)"
-# Each GPU test program starts an Xvfb display of its own (Tools/own-display.sh).
+# Each GPU test program starts an Xvfb display of its own (Tools/own-display.sh);
+# the end-to-end scenarios (label e2e) are GPU programs and run here.
 ctest --test-dir build/asan -L gpu -j 4 --output-on-failure
 
 echo "== optimised build and benchmarks"

@@ -226,6 +226,20 @@ TEST_F(EngineFrameTest, TimeStepIsCappedAfterAPauseAndSeenByTheQueues)
     EXPECT_THAT(LogLines({"scene sees"}), ElementsAre("scene sees 1"));
 }
 
+TEST_F(EngineFrameTest, AFixedTimeStepHoldsWhateverTheClockSays)
+{
+    PushProbeScene<1>();
+    float sceneStep = -1.0f;
+    ProbeScene<1>::onUpdate = [&](float dt) { sceneStep = dt; };
+    engine->fixedDeltaTime = 1.0f / 60.0f;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a slow frame
+    const bool framed = Frame();
+    engine->fixedDeltaTime = 0.0f;
+    ASSERT_TRUE(framed);
+    EXPECT_EQ(sceneStep, 1.0f / 60.0f);
+    EXPECT_EQ(engine->deltaTime, 1.0f / 60.0f);
+}
+
 // Events of the focus table, one list per frame, and what follows each frame.
 struct FocusCase
 {

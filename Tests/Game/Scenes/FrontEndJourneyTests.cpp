@@ -6,14 +6,9 @@
 // every front-end row is visited and left, the pad takes over, and EXIT GAME
 // with YES ends the program, which then shuts down cleanly.
 
-#include "Engine/Core/ProgramProbe.h"
-#include "Engine/Core/SharedProgramGame.h"
-#include "Engine/Input/FakeInputStateSource.h"
-#include "Engine/Input/VirtualController.h"
 #include "Engine/Renderer/Support/GpuTest.h"
 #include "Engine/Source/Core/Engine.h"
 #include "Engine/Source/Core/GameApplication.h"
-#include "Engine/Source/Input/WindowsInputManager.h"
 #include "Game/Scenes/CreditsScene.h"
 #include "Game/Scenes/ExitConfirmationScene.h"
 #include "Game/Scenes/GameMainMenuScene.h"
@@ -21,98 +16,37 @@
 #include "Game/Scenes/HowToPlayScene.h"
 #include "Game/Scenes/IntroScene.h"
 #include "Game/Scenes/OptionsScene.h"
+#include "Game/Support/PlayerHands.h"
 #include "Support/TestSupport.h"
 
 #include <SDL2/SDL.h>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <memory>
-#include <stdexcept>
 
 namespace
 {
 class FrontEndJourneyTest : public GpuTest::Test
 {
   protected:
-    void SetUp() override
-    {
-        ProgramProbe::PrepareGameFolder(root.Path());
-        ProgramProbe::KeepPadsWithoutFocus();
-    }
+    void SetUp() override { PlayerHands::PrepareProgramFolder(root); }
 
-    // One turn of the main loop.
-    void Turn()
-    {
-        Game::Update(game);
-        Game::Render(game);
-    }
-
-    template <typename T> bool TopIs() const
-    {
-        return dynamic_cast<T*>(game.engine->sceneManager.GetTopScene()) != nullptr;
-    }
-
-    // Turns until the condition holds; false after a time no screen needs.
-    bool TurnUntil(const std::function<bool()>& done, float seconds = 3.0f)
-    {
-        float time = 0.0f;
-        while (!done())
-        {
-            if (time > seconds || game.quit)
-                return false;
-            Turn();
-            time += game.engine->deltaTime;
-        }
-        return true;
-    }
-
-    // Lets a new screen finish its enter slide (and the menu its input block).
-    void Settle(float seconds = 0.8f)
-    {
-        float time = 0.0f;
-        while (time < seconds && !game.quit)
-        {
-            Turn();
-            time += game.engine->deltaTime;
-        }
-    }
-
-    void Key(SDL_Scancode scancode, bool down)
-    {
-        ASSERT_TRUE(ProgramProbe::PushKey(*keys, scancode, down)) << SDL_GetError();
-    }
-
-    void Press(SDL_Scancode scancode)
-    {
-        Key(scancode, true);
-        Turn();
-        Key(scancode, false);
-        Turn();
-    }
-
-    // Held and released over two turns each, as a hand would.
-    void Press(VirtualController& pad, SDL_GameControllerButton button)
-    {
-        pad.SetButton(button, true);
-        Turn();
-        Turn();
-        pad.SetButton(button, false);
-        Turn();
-        Turn();
-    }
+    void Turn() { hands.Turn(); }
+    template <typename T> bool TopIs() const { return hands.TopIs<T>(); }
+    bool TurnUntil(const std::function<bool()>& done, float seconds = 3.0f) { return hands.TurnUntil(done, seconds); }
+    void Settle(float seconds = 0.8f) { hands.Settle(seconds); }
+    void Press(SDL_Scancode scancode) { hands.Press(scancode); }
+    void Press(VirtualController& pad, SDL_GameControllerButton button) { hands.Press(pad, button); }
 
     TestSupport::TempDir root{"korvane-front-end-journey"};
     Game game{};
-    FakeInputStateSource* keys = nullptr;
+    PlayerHands hands{game};
 };
 
 TEST_F(FrontEndJourneyTest, SkipTheIntroVisitEveryScreenThenQuitWithThePad)
 {
     Game::Startup(game);
     ASSERT_NE(game.engine, nullptr);
-    keys = ProgramProbe::InstallFakeInput();
+    hands.InstallKeyboard();
 
     Turn();
     ASSERT_TRUE(TopIs<IntroScene>());
@@ -149,19 +83,7 @@ TEST_F(FrontEndJourneyTest, SkipTheIntroVisitEveryScreenThenQuitWithThePad)
     }
 
     VirtualController pad;
-    auto& input = *static_cast<Input::WindowsInputManager*>(Input::InputManager::Get());
-    const auto opened = [&]
-    {
-        try
-        {
-            return input.FindControllerSlot(pad.InstanceId()) >= 0;
-        }
-        catch (const std::runtime_error&)
-        {
-            return false; // not announced yet
-        }
-    };
-    ASSERT_TRUE(TurnUntil(opened));
+    ASSERT_TRUE(TurnUntil([&] { return hands.Opened(pad); }));
     Settle(0.3f);
     Press(pad, SDL_CONTROLLER_BUTTON_DPAD_UP); // wraps to EXIT GAME
     Press(pad, SDL_CONTROLLER_BUTTON_A);

@@ -105,7 +105,7 @@ bool Engine::Update()
     input.Update();
 
     const int64_t now = Platform::GetTicks();
-    deltaTime = ComputeDeltaTime(now - lastTicks);
+    deltaTime = fixedDeltaTime > 0.0f ? fixedDeltaTime : ComputeDeltaTime(now - lastTicks);
 
     if (beforeSceneUpdate)
         beforeSceneUpdate(deltaTime);

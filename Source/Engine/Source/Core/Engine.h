@@ -88,6 +88,9 @@ class Engine : public hv::Renderer
     Engine& operator=(const Engine&) = delete;
 
     float deltaTime = 0.0f;
+    // Above 0: every frame's time step, whatever the clock read. A scripted
+    // run then plays the same frames however slowly the machine draws them.
+    float fixedDeltaTime = 0.0f;
     int64_t lastTicks = 0; // clock reading of the previous frame, 100 ns ticks
     X::Space space;
     SceneManager sceneManager;
