@@ -9,6 +9,8 @@
 #include "Game/EndToEnd/MatchScenario.h"
 #include "Game/Match/WinnerScene.h"
 
+#include <cmath>
+
 namespace
 {
 using namespace EndToEnd;
@@ -36,7 +38,7 @@ TEST_F(PauseTest, PauseFreezesTheRoundResumeGoesOnFocusLossPausesAndExitEndsTheM
         return true;
     };
     const auto stayed = [&] { return *PlayerAt(true) == mine && *PlayerAt(false) == theirs; };
-    const auto iMoved = [&] { return PlayerAt(true)->x > mine.x + 8.0f; };
+    const auto iMoved = [&] { return std::abs(PlayerAt(true)->x - mine.x) > 8.0f; };
 
     ASSERT_TRUE(Play(hands, {
                                Expect("the match music plays", MatchMusicPlaying),
@@ -53,9 +55,14 @@ TEST_F(PauseTest, PauseFreezesTheRoundResumeGoesOnFocusLossPausesAndExitEndsTheM
                                Hold(pause),
                                WaitForScene("Arena Scene"),
                                Expect("positions noted", note),
-                               Press(right),
+                           }));
+    // Spawn points are dealt at random: run towards the level's middle, away
+    // from any wall the player may stand against.
+    const Button inwards = Key(mine.x < Arena()->GetLevelSize().x / 2.0f ? SDL_SCANCODE_D : SDL_SCANCODE_A);
+    ASSERT_TRUE(Play(hands, {
+                               Press(inwards),
                                WaitUntil("the keyboard player runs again", iMoved, 2.0f),
-                               Release(right),
+                               Release(inwards),
                            }));
 
     // The window loses its focus: the round pauses by itself.
