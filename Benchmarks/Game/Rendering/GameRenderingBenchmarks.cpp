@@ -28,6 +28,7 @@
 // run without them.
 #include "Engine/Core/ProgramProbe.h"
 #include "Support/RenderingSession.h"
+#include "Support/RunningGame.h"
 #include "Support/VkcubeReference.h"
 #include "Engine/Source/Assets/AssetRegistry.h"
 #include "Engine/Source/Assets/Image.h"
@@ -536,6 +537,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    BenchmarkSupport::RunningGame::StopIfStarted();
 
     const std::map<std::string, double>& times = FrameTimes();
     for (const auto& [name, ms] : times)

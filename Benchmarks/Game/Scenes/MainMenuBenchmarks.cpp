@@ -7,25 +7,18 @@
 // allocations per frame once warm.
 //
 // An engine is built once per process, so the benchmark runs a fixed number
-// of frames in one call and shuts the engine down before it returns.
+// of frames in one call, on the game it shares with the editor's frame.
 
-#include "Engine/Core/ProgramProbe.h"
 #include "Engine/Source/Core/Engine.h"
-#include "Engine/Source/Core/GameApplication.h"
 #include "Engine/Source/Core/Scene.h"
 #include "Engine/Source/Core/SceneManager.h"
 #include "Game/Scenes/GameMainMenuScene.h"
 #include "Support/RenderingSession.h"
+#include "Support/RunningGame.h"
 
-#include <SDL2/SDL.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 
 // The process's operator new count, kept by the rendering benchmarks' file.
 extern std::atomic<uint64_t> g_allocations;
@@ -36,62 +29,15 @@ void BM_MainMenuFrame(benchmark::State& state)
 {
     if (!BenchmarkSupport::HaveDisplay(state))
         return;
-    const std::filesystem::path previous = std::filesystem::current_path();
-    {
-        // The game on a copy of the asset tree with a save folder of its own.
-        const std::filesystem::path root =
-            std::filesystem::temp_directory_path() / ("korvane-menu-benchmark-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root);
-        ProgramProbe::CopyAssetTree(std::getenv("KORVANE_SOURCE_DIR"), root);
-        std::filesystem::current_path(root);
-        setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
+    BenchmarkSupport::RunningGame& running = BenchmarkSupport::RunningGame::Get();
+    Engine& engine = *running.game.engine;
+    state.counters["empty stack allocations/frame"] = running.EmptyStackAllocationsPerFrame(g_allocations);
 
-        Game game{};
-        Game::Startup(game);
-        Engine& engine = *game.engine;
-        // Past a screen's enter slide, then warm: every buffer the frame needs has grown.
-        const auto settle = [&]
-        {
-            float time = 0.0f;
-            for (int frame = 0; frame < 60 || time < 1.0f; ++frame)
-            {
-                Game::Update(game);
-                Game::Render(game);
-                time += engine.deltaTime;
-            }
-        };
-        // The engine's own share: the same frames over the empty scene.
-        SceneManager::ReplaceScenes(&engine.sceneManager, SceneId::Of<NoScene>());
-        settle();
-        constexpr int kEmptyFrames = 100;
-        const uint64_t emptyBefore = g_allocations.load();
-        for (int frame = 0; frame < kEmptyFrames; ++frame)
-        {
-            Game::Update(game);
-            Game::Render(game);
-        }
-        state.counters["empty stack allocations/frame"] =
-            double(g_allocations.load() - emptyBefore) / double(kEmptyFrames);
-
-        SceneManager::ReplaceScenes(&engine.sceneManager, SceneId::Of<GameMainMenuScene>());
-        settle();
-        if (dynamic_cast<GameMainMenuScene*>(engine.sceneManager.GetTopScene()) == nullptr)
-            state.SkipWithError("the main menu is not the top scene");
-
-        const uint64_t allocationsBefore = g_allocations.load();
-        for (auto _ : state)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            Game::Update(game);
-            Game::Render(game);
-            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        state.counters["allocations/frame"] =
-            double(g_allocations.load() - allocationsBefore) / double(state.iterations());
-        Game::Shutdown(game);
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(root);
-    }
+    SceneManager::ReplaceScenes(&engine.sceneManager, SceneId::Of<GameMainMenuScene>());
+    running.Settle();
+    if (dynamic_cast<GameMainMenuScene*>(engine.sceneManager.GetTopScene()) == nullptr)
+        state.SkipWithError("the main menu is not the top scene");
+    running.TimeFrames(state, g_allocations);
 }
 
 BENCHMARK(BM_MainMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);

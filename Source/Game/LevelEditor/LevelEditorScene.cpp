@@ -120,6 +120,7 @@ LevelEditorScene::LevelEditorScene()
     BuildOpsPanel();
     BuildTilesPanel();
     BuildControlsBar();
+    ResolveFrameEntities();
     LevelEditor::BuildEditorGrid(s, grid, levelData->width, levelData->height);
 
     saveModal = UIModal::Create(s, contexts["eUIOps_Save"], layout["eUI"], 2, 0.05f);
@@ -534,31 +535,50 @@ void LevelEditorScene::UpdatePanels(float dt)
     ApplyPlaces();
 }
 
+void LevelEditorScene::ResolveFrameEntities()
+{
+    FrameEntities& f = frameEntities;
+    f.root = contexts["eUI_Root"];
+    f.card = contexts["eUIBottom_Controls"];
+    f.toolsOut = layout["eUITools_Out"];
+    f.toolsMin = layout["eUITools_Min"];
+    f.opsOut = layout["eUIOps_Out"];
+    f.opsSave = layout["eUIOps_Save"];
+    f.opsMin = layout["eUIOps_Min"];
+    f.saveTab = opsPanel["eTabSave"];
+    f.tilesTab = tilesPanel["eTab"];
+    f.dpadUp = tilesPanel["eDpadUp"];
+    f.tileArrowLeft = tilesPanel["eTileArrow_Left"];
+    f.tileArrowRight = tilesPanel["eTileArrow_Right"];
+    f.tileList = layout["eUITiles_List"];
+    f.controls = layout["eUIBottom_Controls"];
+    f.controlsArrow = controlsPanel["eArrow"];
+}
+
 void LevelEditorScene::ApplyPlaces()
 {
     X::Space& s = world;
-    SetX(s, layout["eUITools_Out"], places.toolsOutX);
-    SetX(s, layout["eUITools_Min"], places.toolsMinX);
-    SetX(s, layout["eUIOps_Out"], places.opsOutX);
-    SetX(s, layout["eUIOps_Save"], places.opsSaveX);
-    EditorKit::SetAlpha(s, opsPanel["eTabSave"], places.saveAlpha);
+    const FrameEntities& f = frameEntities;
+    SetX(s, f.toolsOut, places.toolsOutX);
+    SetX(s, f.toolsMin, places.toolsMinX);
+    SetX(s, f.opsOut, places.opsOutX);
+    SetX(s, f.opsSave, places.opsSaveX);
+    EditorKit::SetAlpha(s, f.saveTab, places.saveAlpha);
     for (const X::Entity button : saveGroup.GetMembers())
         EditorKit::SetAlpha(s, button, places.saveAlpha);
-    SetX(s, layout["eUIOps_Min"], places.opsMinX);
-    CTransform& tab = s.GetComponent<CTransform>(tilesPanel["eTab"]);
+    SetX(s, f.opsMin, places.opsMinX);
+    CTransform& tab = s.GetComponent<CTransform>(f.tilesTab);
     tab.SetY(places.tilesTabY);
     tab.SetScale({places.tilesTabScaleX, tab.GetScale().y});
-    EditorKit::SetAlpha(s, tilesPanel["eDpadUp"], places.dpadAlpha);
-    SetY(s, tilesPanel["eDpadUp"], places.dpadY);
-    SetX(s, tilesPanel["eTileArrow_Left"], places.tileArrowLeftX);
-    SetX(s, tilesPanel["eTileArrow_Right"], places.tileArrowRightX);
+    EditorKit::SetAlpha(s, f.dpadUp, places.dpadAlpha);
+    SetY(s, f.dpadUp, places.dpadY);
+    SetX(s, f.tileArrowLeft, places.tileArrowLeftX);
+    SetX(s, f.tileArrowRight, places.tileArrowRightX);
     if (spawnPointSelected)
         EditorKit::SetAlpha(s, spawnMarker, places.markerAlpha);
-    SetY(s, layout["eUIBottom_Controls"], places.controlsY);
-    SetX(s, controlsPanel["eArrow"], places.controlsArrowX);
+    SetY(s, f.controls, places.controlsY);
+    SetX(s, f.controlsArrow, places.controlsArrowX);
 }
-
-// ---- Tiles -----------------------------------------------------------------
 
 void LevelEditorScene::ShowTileWindow()
 {
@@ -626,17 +646,17 @@ bool LevelEditorScene::ApplyBrushAtCursor()
 
 bool LevelEditorScene::IsGridFocused() const
 {
-    return const_cast<X::Space&>(world).GetComponent<CUIContext>(contexts.at("eUI_Root")).IsActiveLeaf();
+    return const_cast<X::Space&>(world).GetComponent<CUIContext>(frameEntities.root).IsActiveLeaf();
 }
 
 bool LevelEditorScene::IsCardFocused() const
 {
-    return ActiveLeaf() == contexts.at("eUIBottom_Controls");
+    return ActiveLeaf() == frameEntities.card;
 }
 
 X::Entity LevelEditorScene::ActiveLeaf() const
 {
-    return const_cast<X::Space&>(world).GetComponent<CUIContext>(contexts.at("eUI_Root")).GetActiveLeaf();
+    return const_cast<X::Space&>(world).GetComponent<CUIContext>(frameEntities.root).GetActiveLeaf();
 }
 
 // ---- Frame and input -------------------------------------------------------
@@ -678,7 +698,7 @@ void LevelEditorScene::Update(float dt)
     }
     UpdatePanels(dt);
     X::Space& s = world;
-    CTransform& strip = s.GetComponent<CTransform>(layout["eUITiles_List"]);
+    CTransform& strip = s.GetComponent<CTransform>(frameEntities.tileList);
     const float x = strip.GetPosition().x;
     if (std::abs(tileListTargetX - x) > 0.1f)
         strip.SetX(x + (tileListTargetX - x) * dt * 20.0f);
@@ -727,10 +747,30 @@ void LevelEditorScene::HandleInput(const Input::MappedInput& input)
 {
     if (inputBlocked)
         return;
+    // Built once: every device's input runs this each frame, and a name of
+    // more than 15 letters would make a string on the heap at each look-up.
+    using Input::MappedName;
+    static const MappedName kAccept("ACTION_Accept");
+    static const MappedName kAcceptUp("ACTION_Accept_Up");
+    static const MappedName kBack("ACTION_Back");
+    static const MappedName kDown("ACTION_Down");
+    static const MappedName kDownStick("ACTION_Down_Stick");
+    static const MappedName kLeft("ACTION_Left");
+    static const MappedName kLeftStick("ACTION_Left_Stick");
+    static const MappedName kRemove("ACTION_Remove");
+    static const MappedName kRight("ACTION_Right");
+    static const MappedName kRightStick("ACTION_Right_Stick");
+    static const MappedName kUp("ACTION_Up");
+    static const MappedName kUpStick("ACTION_Up_Stick");
+    static const MappedName kStickX("RANGE_LS_MoveX");
+    static const MappedName kStickY("RANGE_LS_MoveY");
+    static const MappedName kKeysX("RANGE_WASD_MoveX");
+    static const MappedName kKeysY("RANGE_WASD_MoveY");
+    static const MappedName kAcceptHeld("STATE_Accept");
     const LevelEditor::EditorFocus focus{IsGridFocused(), IsCardFocused()};
     const glm::vec2 pan =
-        LevelEditor::PanFromInput(input.GetRange("RANGE_WASD_MoveX"), input.GetRange("RANGE_WASD_MoveY"),
-                                  input.GetRange("RANGE_LS_MoveX"), input.GetRange("RANGE_LS_MoveY"), focus);
+        LevelEditor::PanFromInput(input.GetRange(kKeysX), input.GetRange(kKeysY),
+                                  input.GetRange(kStickX), input.GetRange(kStickY), focus);
     if (focus.grid || focus.card)
     {
         panAccumulator += pan;
@@ -754,32 +794,32 @@ void LevelEditorScene::HandleInput(const Input::MappedInput& input)
     const glm::vec2 at = cursor->GetPosition();
     const bool active = cursor->IsActive();
     using LevelEditor::Direction;
-    if (input.HasAction("ACTION_Down") || input.HasAction("ACTION_Down_Stick"))
-        NavigateDirection(Direction::Down, !input.HasAction("ACTION_Down"));
-    else if (input.HasAction("ACTION_Up") || input.HasAction("ACTION_Up_Stick"))
-        NavigateDirection(Direction::Up, !input.HasAction("ACTION_Up"));
-    else if (input.HasAction("ACTION_Left") || input.HasAction("ACTION_Left_Stick"))
-        NavigateDirection(Direction::Left, !input.HasAction("ACTION_Left"));
-    else if (input.HasAction("ACTION_Right") || input.HasAction("ACTION_Right_Stick"))
-        NavigateDirection(Direction::Right, !input.HasAction("ACTION_Right"));
-    else if (input.HasAction("ACTION_Accept"))
+    if (input.HasAction(kDown) || input.HasAction(kDownStick))
+        NavigateDirection(Direction::Down, !input.HasAction(kDown));
+    else if (input.HasAction(kUp) || input.HasAction(kUpStick))
+        NavigateDirection(Direction::Up, !input.HasAction(kUp));
+    else if (input.HasAction(kLeft) || input.HasAction(kLeftStick))
+        NavigateDirection(Direction::Left, !input.HasAction(kLeft));
+    else if (input.HasAction(kRight) || input.HasAction(kRightStick))
+        NavigateDirection(Direction::Right, !input.HasAction(kRight));
+    else if (input.HasAction(kAccept))
     {
-        if (!ContextOf(world, contexts["eUI_Root"]).Accept())
+        if (!ContextOf(world, frameEntities.root).Accept())
             stroke.Accept(grid, *levelData, at, active, IsGridFocused());
     }
     else if (leftPressed || rightPressed)
         stroke.Press(grid, *levelData, at, active, IsGridFocused(), !leftPressed);
-    else if (input.HasAction("ACTION_Accept_Up") || released)
+    else if (input.HasAction(kAcceptUp) || released)
         stroke.Release();
-    else if (input.HasState("STATE_Accept") || held)
+    else if (input.HasState(kAcceptHeld) || held)
         stroke.Hold(grid, *levelData, at, active, IsGridFocused());
-    else if (input.HasAction("ACTION_Back"))
+    else if (input.HasAction(kBack))
     {
-        const bool closed = ContextOf(world, contexts["eUI_Root"]).ReturnToParent();
+        const bool closed = ContextOf(world, frameEntities.root).ReturnToParent();
         if (LevelEditor::BackFocusesExit(closed, {IsGridFocused(), IsCardFocused()}))
             (void)world.GetComponent<CUISelectable>(opsGroup.GetMembers().back()).Select();
     }
-    else if (input.HasAction("ACTION_Remove") && IsGridFocused())
+    else if (input.HasAction(kRemove) && IsGridFocused())
     {
         const unsigned tool = levelData->tool;
         levelData->tool = LevelEditor::kRemoveMode;

@@ -111,6 +111,7 @@ class LevelEditorScene : public Scene<LevelEditorScene>
     void AddTileListButton(X::Space& space, X::Entity entity, int index);
     void SwitchPanel(LevelEditor::Panel panel, bool open);
     void UpdatePanels(float dt);
+    void ResolveFrameEntities();
     void ApplyPlaces();
     void ShowTileWindow();
     void StepTile(int delta);
@@ -128,6 +129,15 @@ class LevelEditorScene : public Scene<LevelEditorScene>
     std::map<std::string, X::Entity> contexts;
     std::map<std::string, X::Entity> layout;
     std::map<std::string, X::Entity> toolsPanel, opsPanel, tilesPanel, controlsPanel;
+    // What every frame moves or asks about, looked up once after the build:
+    // a look-up by a name of more than 15 letters makes a string on the heap.
+    struct FrameEntities
+    {
+        X::Entity root, card;
+        X::Entity toolsOut, toolsMin, opsOut, opsSave, opsMin, saveTab;
+        X::Entity tilesTab, dpadUp, tileArrowLeft, tileArrowRight, tileList;
+        X::Entity controls, controlsArrow;
+    } frameEntities;
     UISelectableGroup toolsGroup{world}, opsGroup{world}, saveGroup{world}, tilesGroup{world};
     LevelEditor::Grid grid{world};
     X::Entity cameraEntity;

@@ -64,7 +64,12 @@ bool MappedInput::HasState(std::string_view name) const
 
 std::optional<float> MappedInput::GetRange(std::string_view name) const
 {
-    auto it = ranges.find(MappedName(name));
+    return GetRange(MappedName(name));
+}
+
+std::optional<float> MappedInput::GetRange(const MappedName& name) const
+{
+    auto it = ranges.find(name);
     if (it == ranges.end())
         return std::nullopt;
     return static_cast<float>(it->second);

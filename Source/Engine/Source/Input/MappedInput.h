@@ -73,6 +73,7 @@ class MappedInput
     bool HasState(const MappedName& name) const { return states.contains(name); }
     // The latest value of a range; empty when it has none.
     std::optional<float> GetRange(std::string_view name) const;
+    std::optional<float> GetRange(const MappedName& name) const;
     void Clear();
 };
 
