@@ -6,23 +6,40 @@
 //   - the arena's and the mode's updates of a steady frame, which must not
 //     allocate (they run every frame of every round), in Classic and in
 //     Oddball (a match of its own, started after the Classic figures);
+//   - the same frame in a round of Neo deathmatch with every hazard live
+//     (two crushers, the flood, debris each second, four bombs), and the
+//     hazard modifiers' updates of a steady frame, which must not allocate;
 //   - vkcube, the reference outside this code.
 // After the runs the figures and the frame's ratio to vkcube are printed.
 //
 // The fighters stand at their spawn points with no input, so the round never
-// ends; the rain, the animations and the lights run as in play.
+// ends; the rain, the animations and the lights run as in play. In Neo the
+// fighters are kept invulnerable so the hazards hit them without ending the
+// round, the crushers and the flood are put back at their start once they
+// have crossed the level, and a bomb whose clip has ended is laid again, all
+// between the timed parts.
 
 #include "Engine/Core/ProgramProbe.h"
 #include "Engine/Source/Core/Engine.h"
 #include "Engine/Source/Core/GameApplication.h"
 #include "Engine/Source/Core/SceneManager.h"
 #include "Engine/Source/ECS/CTransform.h"
+#include "Engine/Source/ECS/Query.h"
 #include "Engine/Source/Platform/Clock.h"
 #include "Game/Match/ArenaScene.h"
 #include "Game/Match/CreateGameMode.h"
+#include "Game/Match/CrushersModifier.h"
+#include "Game/Match/DeathmatchNeoGameMode.h"
+#include "Game/Match/FallingDebrisModifier.h"
+#include "Game/Match/FloodModifier.h"
 #include "Game/Match/GameModeHolder.h"
+#include "Game/Match/HazardEntity.h"
 #include "Game/Match/KorvaneGameMode.h"
+#include "Game/Match/LastResortModifier.h"
+#include "Game/Match/NeoRules.h"
 #include "Game/Match/OddballGameMode.h"
+#include "Game/Players/CHealth.h"
+#include "Game/Players/CPlayer.h"
 #include "Game/Players/PlayerContent.h"
 #include "Game/Players/PlayerInfo.h"
 #include "Game/Players/RecolouredTexture.h"
@@ -47,6 +64,9 @@ namespace
 using Clock = std::chrono::steady_clock;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr hv::WindowSize kSize{1280, 720};
+constexpr int kNeoHazards[] = {NeoRules::kCrushers, NeoRules::kFlood, NeoRules::kFallingDebris,
+                               NeoRules::kLastResort};
+constexpr size_t kBombCount = 4;
 
 std::map<std::string, double>& Figures()
 {
@@ -115,12 +135,58 @@ class ModeRound
         arena = static_cast<ArenaScene*>(top);
         for (int i = 0; i < 300 && !arena->IsRoundRunning(); ++i)
             Frame();
+        if (auto* neo = dynamic_cast<DeathmatchNeoGameMode*>(mode))
+            ArmHazards(*neo);
         for (int i = 0; i < 180; ++i)
         {
             Frame();
+            TendHazards();
             if (i >= 120)
                 engine->DrawFrame();
         }
+    }
+
+    // Neo's hazard modifiers, applied as the cheat applies them in a running
+    // round; null until they are.
+    IModifier* Hazard(int index) const
+    {
+        auto* neo = dynamic_cast<DeathmatchNeoGameMode*>(mode);
+        return neo != nullptr ? neo->GetModifier(index) : nullptr;
+    }
+
+    // Keeps a Neo round going with every hazard live; nothing in other modes.
+    void TendHazards()
+    {
+        auto* bombs = static_cast<LastResortModifier*>(Hazard(NeoRules::kLastResort));
+        if (arena == nullptr || bombs == nullptr)
+            return;
+        X::Space& world = arena->world;
+        X::Internal::Query<CPlayer, CHealth>::ForEach(world, [](X::Entity, CPlayer&, CHealth& health)
+                                                      { health.invulnerable = true; });
+        const glm::vec2 size = Hazards::LevelSize(arena->GetTileMap());
+        if (auto* crushers = static_cast<CrushersModifier*>(Hazard(NeoRules::kCrushers));
+            crushers != nullptr && world.IsValid(crushers->left) &&
+            world.GetComponent<CTransform>(crushers->left).GetPosition().x > 1.5f * size.x)
+        {
+            world.GetComponent<CTransform>(crushers->left).SetX(-0.5f * size.x);
+            world.GetComponent<CTransform>(crushers->right).SetX(1.5f * size.x);
+        }
+        if (auto* flood = static_cast<FloodModifier*>(Hazard(NeoRules::kFlood));
+            flood != nullptr && world.IsValid(flood->flood) &&
+            world.GetComponent<CTransform>(flood->flood).GetPosition().y > 1.5f * size.y)
+            world.GetComponent<CTransform>(flood->flood).SetY(FloodModifier::kStartTop - 0.5f * size.y);
+        while (bombs->bombs.size() + bombs->GetPendingBombs().size() < kBombCount)
+            LayBomb(*bombs, size);
+    }
+
+    // A bomb in the upper half of the level, owned by fighter 0, its fuse lit.
+    void LayBomb(LastResortModifier& bombs, glm::vec2 size)
+    {
+        X::Space& world = arena->world;
+        const float x = size.x * (0.2f + 0.2f * static_cast<float>(m_bombsLaid++ % kBombCount));
+        const CBomb owner(X::EntityRef{&world, arena->GetPlayerManager().GetPlayerEntity(0)});
+        bombs.bombs.push_back({bombs.SpawnBomb(world, {x, 0.6f * size.y}, owner), LastResortModifier::kFuse,
+                               LastResortModifier::kFuse, &world});
     }
 
     bool Running() const { return arena != nullptr && arena->IsRoundRunning() && !arena->IsRoundEnding(); }
@@ -138,6 +204,14 @@ class ModeRound
     ArenaScene* arena = nullptr;
 
   private:
+    void ArmHazards(DeathmatchNeoGameMode& neo)
+    {
+        for (const int index : kNeoHazards)
+            (void)neo.ApplyModifier(index);
+        TendHazards();
+        m_bombsLaid = 0;
+    }
+
     void EndMatch()
     {
         if (mode == nullptr)
@@ -162,6 +236,7 @@ class ModeRound
     std::filesystem::path m_folder;
     std::filesystem::path m_previous;
     std::vector<RecolouredTexture> m_textures;
+    size_t m_bombsLaid = 0;
 };
 
 std::unique_ptr<ModeRound>& Round()
@@ -186,14 +261,29 @@ ModeRound* RunningRound(benchmark::State& state, int modeIndex)
     return Round().get();
 }
 
+std::string ModeName(int modeIndex)
+{
+    switch (modeIndex)
+    {
+    case GameModes::kNeoDeathmatch:
+        return "neo";
+    case GameModes::kOddball:
+        return "oddball";
+    default:
+        return "classic";
+    }
+}
+
 double Milliseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void BM_ClassicRoundFrame(benchmark::State& state)
+// A frame of a running round of the mode: Classic, or Neo with its hazards.
+void BM_RoundFrame(benchmark::State& state)
 {
-    ModeRound* round = RunningRound(state, GameModes::kClassicDeathmatch);
+    const int modeIndex = static_cast<int>(state.range(0));
+    ModeRound* round = RunningRound(state, modeIndex);
     if (round == nullptr)
         return;
     double logic = 0.0;
@@ -211,17 +301,24 @@ void BM_ClassicRoundFrame(benchmark::State& state)
         logic += Milliseconds(updated - start);
         drawing += Milliseconds(drawn - updated);
         ++frames;
+        round->TendHazards();
     }
     if (frames == 0)
         return;
+    if (!round->Running())
+    {
+        state.SkipWithError("the round ended during the run");
+        return;
+    }
     const double allocations = double(BenchmarkSupport::AllocationCount() - allocationsBefore) / double(frames);
     state.counters["logic ms"] = logic / double(frames);
     state.counters["drawing ms"] = drawing / double(frames);
     state.counters["allocations/frame"] = allocations;
-    Figures()["logic"] = logic / double(frames);
-    Figures()["drawing"] = drawing / double(frames);
-    Figures()["frame"] = (logic + drawing) / double(frames);
-    Figures()["allocations per frame"] = allocations;
+    const std::string name = ModeName(modeIndex) + " ";
+    Figures()[name + "logic"] = logic / double(frames);
+    Figures()[name + "drawing"] = drawing / double(frames);
+    Figures()[name + "frame"] = (logic + drawing) / double(frames);
+    Figures()[name + "allocations per frame"] = allocations;
 }
 
 // The mode's and the arena's updates of a steady frame, called as the engine
@@ -262,15 +359,86 @@ void BM_ArenaAndModeSteadyUpdate(benchmark::State& state)
         allocations += BenchmarkSupport::AllocationCount() - before;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         round->Frame();
+        round->TendHazards();
         ++frames;
     }
     if (frames == 0)
         return;
     state.counters["allocations"] = double(allocations);
-    const std::string name = modeIndex == GameModes::kOddball ? "oddball" : "classic";
+    const std::string name = ModeName(modeIndex);
     Figures()[name + " arena and mode allocations"] = double(allocations) / double(frames);
     if (allocations != 0)
         state.SkipWithError("the arena's or the mode's update allocated in a steady frame");
+}
+
+// The hazard modifiers' updates of a steady frame, each called as the mode
+// calls it, with the rest of the frame run after them. A frame that drops
+// debris makes entities, so it is counted apart and not held to nothing.
+void BM_NeoHazardsSteadyUpdate(benchmark::State& state)
+{
+    ModeRound* round = RunningRound(state, GameModes::kNeoDeathmatch);
+    if (round == nullptr)
+        return;
+    IModifier* hazards[std::size(kNeoHazards)] = {};
+    for (size_t i = 0; i < std::size(kNeoHazards); ++i)
+        if ((hazards[i] = round->Hazard(kNeoHazards[i])) == nullptr)
+        {
+            state.SkipWithError("a hazard modifier was not applied");
+            return;
+        }
+    const auto* debris = static_cast<const FallingDebrisModifier*>(round->Hazard(NeoRules::kFallingDebris));
+    const auto* crushers = static_cast<const CrushersModifier*>(round->Hazard(NeoRules::kCrushers));
+    X::Space& world = round->arena->world;
+    const auto crusherX = [&]
+    {
+        return world.IsValid(crushers->left) && world.HasComponent<CTransform>(crushers->left)
+                   ? world.GetComponent<CTransform>(crushers->left).GetPosition().x
+                   : 0.0f;
+    };
+    const float crusherStart = crusherX();
+    uint64_t steady = 0;
+    uint64_t dropping = 0;
+    int64_t steadyFrames = 0;
+    int64_t dropFrames = 0;
+    for (auto _ : state)
+    {
+        const bool drop = debris->timer - kStep <= 0.0f;
+        const uint64_t before = BenchmarkSupport::AllocationCount();
+        const Clock::time_point start = Clock::now();
+        for (IModifier* hazard : hazards)
+            hazard->Update(kStep);
+        const Clock::time_point end = Clock::now();
+        const uint64_t made = BenchmarkSupport::AllocationCount() - before;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (drop)
+        {
+            dropping += made;
+            ++dropFrames;
+        }
+        else
+        {
+            steady += made;
+            ++steadyFrames;
+        }
+        round->Frame();
+        round->TendHazards();
+    }
+    if (steadyFrames == 0)
+        return;
+    // A hazard that stood still would make the figure meaningless.
+    if (crusherX() == crusherStart)
+    {
+        state.SkipWithError("the crushers did not move: the hazards were not running");
+        return;
+    }
+    state.counters["debris drops"] = double(dropFrames);
+    state.counters["allocations"] = double(steady);
+    state.counters["drop allocations"] = double(dropping);
+    Figures()["neo hazards allocations"] = double(steady) / double(steadyFrames);
+    if (dropFrames > 0)
+        Figures()["neo hazards drop allocations"] = double(dropping) / double(dropFrames);
+    if (steady != 0)
+        state.SkipWithError("a hazard modifier's update allocated in a steady frame");
 }
 
 void BM_VkcubeFrame(benchmark::State& state)
@@ -281,7 +449,16 @@ void BM_VkcubeFrame(benchmark::State& state)
         Figures()["vkcube"] = *ms;
 }
 
-BENCHMARK(BM_ClassicRoundFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Neo after Classic: the arena is found as the first scene above NoScene,
+// which the end of the Classic match leaves (the first start runs on the
+// program's own scenes).
+BENCHMARK(BM_RoundFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(GameModes::kClassicDeathmatch)
+    ->Arg(GameModes::kNeoDeathmatch)
+    ->ArgName("mode");
+BENCHMARK(BM_NeoHazardsSteadyUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArenaAndModeSteadyUpdate)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
@@ -300,19 +477,29 @@ int main(int argc, char** argv)
     Round().reset();
 
     const std::map<std::string, double>& figures = Figures();
-    if (figures.contains("frame"))
-        std::printf("classic round, 4 players: %.3f ms per frame (logic %.3f ms, drawing %.3f ms), %.1f allocations "
-                    "per frame\n",
-                    figures.at("frame"), figures.at("logic"), figures.at("drawing"),
-                    figures.at("allocations per frame"));
+    for (const char* name : {"classic", "neo"})
+        if (const std::string key = std::string(name) + " "; figures.contains(key + "frame"))
+            std::printf("%s round, 4 players: %.3f ms per frame (logic %.3f ms, drawing %.3f ms), %.1f allocations "
+                        "per frame\n",
+                        name, figures.at(key + "frame"), figures.at(key + "logic"), figures.at(key + "drawing"),
+                        figures.at(key + "allocations per frame"));
+    if (figures.contains("classic frame") && figures.contains("neo frame") && figures.at("classic frame") > 0.0)
+        std::printf("neo round frame / classic round frame %6.2f\n",
+                    figures.at("neo frame") / figures.at("classic frame"));
     for (const char* name : {"classic", "oddball"})
         if (const std::string key = std::string(name) + " arena and mode allocations"; figures.contains(key))
             std::printf("%s arena and mode update: %.1f allocations per steady frame\n", name, figures.at(key));
+    if (figures.contains("neo hazards allocations"))
+        std::printf("neo hazard modifiers' update: %.1f allocations per steady frame\n",
+                    figures.at("neo hazards allocations"));
+    if (figures.contains("neo hazards drop allocations"))
+        std::printf("neo hazard modifiers' update: %.1f allocations per frame that drops debris\n",
+                    figures.at("neo hazards drop allocations"));
     if (figures.contains("vkcube"))
     {
         std::printf("vkcube: %.3f ms per frame\n", figures.at("vkcube"));
-        if (figures.contains("frame") && figures.at("vkcube") > 0.0)
-            std::printf("classic round frame / vkcube %6.2f\n", figures.at("frame") / figures.at("vkcube"));
+        if (figures.contains("classic frame") && figures.at("vkcube") > 0.0)
+            std::printf("classic round frame / vkcube %6.2f\n", figures.at("classic frame") / figures.at("vkcube"));
     }
     return 0;
 }
