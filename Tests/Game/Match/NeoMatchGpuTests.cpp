@@ -9,6 +9,8 @@
 // directly at a fixed dt where the players' own motion would only blur what
 // is measured.
 
+#include "ArenaTestGame.h"
+
 #include "Engine/Core/ProgramProbe.h"
 #include "Engine/Input/VirtualController.h"
 #include "Engine/Renderer/Support/GpuTest.h"
@@ -65,57 +67,12 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 60.0f;
-
-SceneCapture::FrameGrabber*& Grabber()
-{
-    static SceneCapture::FrameGrabber* grabber = nullptr;
-    return grabber;
-}
-
-Game& SharedGameRecord()
-{
-    static Game game{};
-    return game;
-}
-
-Engine& SharedGame()
-{
-    static TestSupport::TempDir root("korvane-neo");
-    Game& game = SharedGameRecord();
-    if (game.engine == nullptr)
-    {
-        // Other programs' windows on the same display may hold the focus; the
-        // pads must be heard all the same.
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        ProgramProbe::CopyAssetTree(TestSupport::SourceDir(), root.Path());
-        std::filesystem::current_path(root.Path());
-        setenv("XDG_DATA_HOME", (root / "UserData").c_str(), 1);
-        Game::Startup(game);
-        Grabber() = game.engine->AddRenderingContext(new SceneCapture::FrameGrabber(*game.engine));
-    }
-    return *game.engine;
-}
-
-class SharedGameShutdown : public testing::Environment
-{
-  public:
-    void TearDown() override
-    {
-        Game& game = SharedGameRecord();
-        if (game.engine != nullptr)
-            Game::Shutdown(game);
-    }
-};
-const testing::Environment* const kShutdown = testing::AddGlobalTestEnvironment(new SharedGameShutdown);
-
-Input::MappedInput Actions(std::initializer_list<const char*> names)
-{
-    Input::MappedInput input;
-    for (const char* name : names)
-        input.actions.insert(Input::MappedName(name));
-    return input;
-}
+// The game is the arena tests' own: one per program, started as the program
+// starts it (see ArenaTestGame.h).
+using ArenaTest::Actions;
+using ArenaTest::Grabber;
+using ArenaTest::kStep;
+using ArenaTest::SharedGame;
 
 uint32_t FixedSeed()
 {
