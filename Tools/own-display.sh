@@ -13,7 +13,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
 fi
 number=$(mktemp)
 trap 'rm -f "$number"' EXIT
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$number" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$number" 2>/dev/null &
 server=$!
 for _ in $(seq 200); do
   [ -s "$number" ] && break
