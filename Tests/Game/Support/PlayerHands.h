@@ -1,8 +1,9 @@
 #pragma once
 // A player's hands on the real program: turns of the game's own main loop,
 // keys as SDL key events over a FakeInputStateSource (SDL's own key state
-// cannot be driven from a test), pad buttons on SDL virtual controllers, and
-// waits bounded in game time. The front-end journey and the end-to-end
+// cannot be driven from a test), pad buttons on SDL virtual controllers, a
+// mouse behind the program's mouse source (SDL's pointer cannot be driven
+// either), and waits bounded in game time. The front-end journey and the end-to-end
 // scenarios drive the game only through these.
 
 #include "Engine/Core/ProgramProbe.h"
@@ -12,6 +13,7 @@
 #include "Engine/Source/Core/Engine.h"
 #include "Engine/Source/Core/GameApplication.h"
 #include "Engine/Source/Input/WindowsInputManager.h"
+#include "Game/UI/FakeMouse.h"
 #include "Support/TestSupport.h"
 
 #include <SDL2/SDL.h>
@@ -26,6 +28,13 @@ class PlayerHands
 {
   public:
     explicit PlayerHands(Game& game) : m_game(game) {}
+    ~PlayerHands()
+    {
+        if (m_mouse)
+            SetDefaultMouseSource(nullptr);
+    }
+    PlayerHands(const PlayerHands&) = delete;
+    PlayerHands& operator=(const PlayerHands&) = delete;
 
     // Before Game::Startup: the program runs on a copy of the asset tree
     // under `root` with its own save folder, as the working directory, and
@@ -104,6 +113,27 @@ class PlayerHands
         Turn();
     }
 
+    // The mouse the program reads from here on: every virtual cursor made
+    // afterwards follows its pointer, and the input manager hears its
+    // buttons. Call once, after InstallKeyboard and before the scenes that
+    // read it; the game must be shut down before the hands go.
+    void InstallMouse()
+    {
+        m_mouse = std::make_unique<FakeMouse>();
+        SetDefaultMouseSource(m_mouse.get());
+    }
+
+    // The pointer over a position of the 640 by 360 view; a cursor follows
+    // at its scene's next update.
+    void PointAt(glm::vec2 view) { m_mouse->MoveToUI(view); }
+
+    // The buttons held (SDL's masks: 1 left, 4 right), seen from the next turn.
+    void MouseButtons(uint32_t mask)
+    {
+        m_mouse->buttons = mask;
+        keys->mouseButtons = mask;
+    }
+
     // True once the input manager has opened the pad and given it a slot.
     bool Opened(const VirtualController& pad) const
     {
@@ -122,4 +152,5 @@ class PlayerHands
 
   private:
     Game& m_game;
+    std::unique_ptr<FakeMouse> m_mouse;
 };
