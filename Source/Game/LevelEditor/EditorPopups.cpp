@@ -2,7 +2,9 @@
 
 #include "Game/Levels/LevelData.h"
 
+#include <algorithm>
 #include <exception>
+#include <string_view>
 
 namespace LevelEditor
 {
@@ -60,6 +62,37 @@ PopupDecision SaveFailure(const std::string& reason)
     decision.message = reason;
     decision.buttons = {{"OK", PopupAction::Release}};
     return decision;
+}
+
+std::string FitToPopup(const std::string& message)
+{
+    std::string fitted;
+    size_t start = 0;
+    while (start <= message.size())
+    {
+        const size_t end = std::min(message.find('\n', start), message.size());
+        std::string_view line(message.data() + start, end - start);
+        while (line.size() > kPopupLineLength)
+        {
+            const std::string_view head = line.substr(0, kPopupLineLength + 1);
+            size_t cut = head.rfind(' ');
+            size_t skip = 1; // the blank gives way to the break
+            if (cut == std::string_view::npos || cut == 0)
+            {
+                cut = head.substr(0, kPopupLineLength).rfind('/');
+                cut = cut == std::string_view::npos || cut == 0 ? kPopupLineLength : cut + 1;
+                skip = 0;
+            }
+            fitted.append(line.substr(0, cut)).push_back('\n');
+            line.remove_prefix(cut + skip);
+        }
+        fitted.append(line);
+        if (end == message.size())
+            break;
+        fitted.push_back('\n');
+        start = end + 1;
+    }
+    return fitted;
 }
 
 std::string TrySave(Data& data, const std::string& name, const std::string& category)

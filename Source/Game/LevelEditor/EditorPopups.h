@@ -66,6 +66,16 @@ PopupDecision DecidePopup(EditorOperation operation, const std::string& name, co
 // The "ERROR" modal for a failed save: the reason and one OK that releases.
 PopupDecision SaveFailure(const std::string& reason);
 
+// The longest line a pop-up's message shows inside its window (the fixed
+// messages above stay within it).
+inline constexpr size_t kPopupLineLength = 56;
+
+// The message broken into lines of at most kPopupLineLength characters, so
+// that a long reason (a file path, say) stays inside the window: a line is
+// broken at its last blank that fits, else after its last '/' that fits, else
+// at the limit. Lines that fit are kept as they are.
+std::string FitToPopup(const std::string& message);
+
 // Saves; the reason when Data::Save throws (or, against its contract,
 // returns false), empty on success.
 std::string TrySave(Data& data, const std::string& name, const std::string& category);

@@ -186,7 +186,7 @@ void LevelEditorSaveAsScene::TypeLetter(char letter)
 void LevelEditorSaveAsScene::ShowDialog(const LevelEditor::PopupDecision& decision)
 {
     dialog->SetTitle(decision.title);
-    dialog->SetMessage(decision.message);
+    dialog->SetMessage(LevelEditor::FitToPopup(decision.message));
     std::vector<UIModal::ButtonSpec> specs;
     for (const LevelEditor::PopupButton& button : decision.buttons)
         specs.push_back({button.label,

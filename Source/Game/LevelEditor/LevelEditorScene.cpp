@@ -850,7 +850,7 @@ void LevelEditorScene::BeginExitToSaveAs()
 void LevelEditorScene::ShowPopup(UIModal& modal, const LevelEditor::PopupDecision& decision)
 {
     modal.SetTitle(decision.title);
-    modal.SetMessage(decision.message);
+    modal.SetMessage(LevelEditor::FitToPopup(decision.message));
     std::vector<UIModal::ButtonSpec> buttons;
     for (const LevelEditor::PopupButton& button : decision.buttons)
         buttons.push_back({button.label,

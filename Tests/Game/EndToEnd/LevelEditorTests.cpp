@@ -42,6 +42,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,16 @@ std::string Text(glm::ivec2 cell)
 std::string TextOf(X::Space& space, X::Entity entity)
 {
     return space.GetComponent<CTextBox>(entity).text;
+}
+
+// Every line of a pop-up's message fits inside its window.
+bool LinesFit(const std::string& message)
+{
+    std::istringstream lines(message);
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > LevelEditor::kPopupLineLength)
+            return false;
+    return true;
 }
 
 std::string Bytes(const std::filesystem::path& path)
@@ -595,6 +606,7 @@ TEST_F(LevelEditorTest, ValidationAndTestLevelRefuseALevelOfThreeSpawnPoints)
                                                LevelEditor::kInvalidTestMessage &&
                                            modal.GetButtonsInUse() == 1 && !editor.IsLeaving();
                                 }),
+                         Wait(20), // the pop-up has popped in
                          Picture("EditorTestRefused"),
                          Tap(SDL_SCANCODE_RETURN), // OK
                          Expect("OK gives the focus back to the operations, and nothing was started",
@@ -736,18 +748,20 @@ TEST_F(LevelEditorTest, ASaveThatCannotBeWrittenShowsItsErrorAndLosesNothing)
                                     return TextOf(Editor()->world, Editor()->GetSaveModal().GetMessage()) ==
                                            LevelEditor::kInvalidSaveMessage;
                                 }),
+                         Wait(20), // the pop-up has popped in
                          Picture("EditorInvalidSaveWarning"),
                          Tap(SDL_SCANCODE_RETURN), // CONTINUE
-                         Expect("the failed save shows its error with the reason",
+                         Expect("the failed save shows its error with the reason, in lines that fit",
                                 [&]
                                 {
                                     LevelEditorScene& editor = *Editor();
                                     UIModal& modal = editor.GetSaveModal();
                                     const std::string message = TextOf(editor.world, modal.GetMessage());
                                     return TextOf(editor.world, modal.GetTitle()) == LevelEditor::kErrorTitle &&
-                                           message.find("MYLEVEL.lvl") != std::string::npos &&
+                                           message.find("MYLEVEL.lvl") != std::string::npos && LinesFit(message) &&
                                            editor.world.GetComponent<CUIContext>(modal.GetContext()).IsActiveLeaf();
                                 }),
+                         Wait(20), // the pop-up has popped in
                          Picture("EditorSaveFailed"),
                          Expect("the file on disk is the one saved before", [&] { return Bytes(file) == before; }),
                          Expect("the edited level is kept, under its name",

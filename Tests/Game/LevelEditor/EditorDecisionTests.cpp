@@ -2,6 +2,7 @@
 #include "Game/LevelEditor/EditorPopups.h"
 #include "Game/LevelEditor/FirstVisit.h"
 #include "Game/LevelEditor/LocalFolderTest.h"
+#include "Game/LevelEditor/SaveAsName.h"
 #include "Game/LevelEditor/TileChoice.h"
 #include "Game/LevelEditor/TileWindow.h"
 #include "Game/Levels/LevelData.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sstream>
 
 using namespace LevelEditor;
 
@@ -311,6 +313,33 @@ TEST_F(EditorSaveTest, ASaveThatWorksReportsNothingAndWritesTheFile)
     EXPECT_EQ(TrySave(data, "Mine", "Local"), "");
     EXPECT_TRUE(std::filesystem::exists(LevelTestEnvironment::LocalFolder() / "Mine.lvl"));
     EXPECT_NE(TrySave(data, "../Mine", "Local").find("refused"), std::string::npos);
+}
+
+TEST(FitToPopup, KeepsTheFixedMessagesAndBreaksALongReasonIntoLinesThatFitLosingNoCharacter)
+{
+    for (const char* fixed :
+         {kNotNamedMessage, kOtherCategoryMessage, kInvalidSaveMessage, kInvalidTestMessage, kOverwriteMessage})
+        EXPECT_EQ(FitToPopup(fixed), fixed);
+
+    const std::string failedWrite = "Failed to save the level file \"/tmp/korvane-e2e-match-4410541881777230634/"
+                                    "UserData/Korvane4100Ascent/SaveData/Levels/Local/MYLEVEL.lvl\": Permission denied";
+    const std::string unbroken(130, 'x');
+    const auto squeezed = [](std::string text)
+    {
+        std::erase_if(text, [](char c) { return c == '\n' || c == ' '; });
+        return text;
+    };
+    for (const std::string& reason : {failedWrite, unbroken, "short\n" + unbroken + "\n"})
+    {
+        const std::string fitted = FitToPopup(reason);
+        std::istringstream lines(fitted);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), kPopupLineLength) << line;
+        EXPECT_EQ(squeezed(fitted), squeezed(reason));
+    }
+    const std::string fitted = FitToPopup(failedWrite);
+    EXPECT_EQ(fitted.substr(0, fitted.find('\n')), "Failed to save the level file") << "broken at a blank";
+    EXPECT_NE(fitted.find("/UserData/\n"), std::string::npos) << "a path is broken after a slash: " << fitted;
 }
 
 TEST(FirstVisit, IsSetUntilClearedAndResetsForTests)
