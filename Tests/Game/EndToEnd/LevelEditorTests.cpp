@@ -425,9 +425,10 @@ class LevelEditorTest : public MatchScenario
     }
 
     // Makes the level folder refuse new files. A read-only folder does that
-    // unless the test runs with the right to write anywhere (as root), in
-    // which case the names the save's temporary file takes are filled with
-    // folders first, so that it finds none free.
+    // unless the test runs with the right to write anywhere (as root). Then
+    // the names the save's atomic write tries in turn for its temporary file
+    // ("<file>.tmp-<process>-<n>", beside the file) are taken by folders
+    // first, so that it finds none free and fails as a full folder would.
     void BlockSaves(const std::string& levelName)
     {
         blockedFolder = LevelFiles::GetFolder();
@@ -729,7 +730,7 @@ TEST_F(LevelEditorTest, ASaveThatCannotBeWrittenShowsItsErrorAndLosesNothing)
                          Expect("MYLEVEL is saved", [&] { return std::filesystem::is_regular_file(file); }),
                      }));
     const std::string before = Bytes(file);
-    BlockSaves("MYLEVEL");
+    ASSERT_NO_FATAL_FAILURE(BlockSaves("MYLEVEL"));
     Cells edited;
     ASSERT_TRUE(Play(hands,
                      {
