@@ -323,8 +323,19 @@ void PlayerManager::OnDeviceConnected(PlayerManager* self, int32_t device)
 
 void PlayerManager::OnDeviceDisconnected(PlayerManager* self, int32_t device)
 {
-    if (const auto found = self->playerEntities.find(device); found != self->playerEntities.end())
-        self->activePlayers.erase(found->second);
+    const auto found = self->playerEntities.find(device);
+    if (found == self->playerEntities.end())
+        return;
+    self->activePlayers.erase(found->second);
+    // The states that steer the body stop with the device: a run under way
+    // would otherwise carry the player across the arena on its own. It still
+    // falls.
+    const X::Entity player = found->second;
+    if (self->space.IsValid(player) && self->space.HasComponent<CPhysics>(player))
+    {
+        CPhysics& body = self->space.GetComponent<CPhysics>(player);
+        body.SetVelocity({0.0f, body.GetVelocity().y});
+    }
 }
 
 void PlayerManager::SetHeldSwordVisible(const X::EntityRef& player, bool visible)

@@ -70,10 +70,18 @@ class InputManagerTest : public testing::Test
                                                                Input::InputFiles{kKeyMap, {{"Play", kPlayContext}}});
         keyboard = manager->GetKeyboardDeviceId();
         Frame();
-        connectedHandle =
-            Input::InputManager::OnDeviceConnected.Subscribe([this](void*, int32_t id) { connected.push_back(id); });
-        disconnectedHandle = Input::InputManager::OnDeviceDisconnected.Subscribe([this](void*, int32_t id)
-                                                                                 { disconnected.push_back(id); });
+        connectedHandle = Input::InputManager::OnDeviceConnected.Subscribe(
+            [this](void*, int32_t id)
+            {
+                connected.push_back(id);
+                order.push_back("+" + std::to_string(id));
+            });
+        disconnectedHandle = Input::InputManager::OnDeviceDisconnected.Subscribe(
+            [this](void*, int32_t id)
+            {
+                disconnected.push_back(id);
+                order.push_back("-" + std::to_string(id));
+            });
     }
 
     void TearDown() override
@@ -114,6 +122,7 @@ class InputManagerTest : public testing::Test
     std::vector<std::unique_ptr<VirtualController>> pads;
     std::vector<int32_t> connected;
     std::vector<int32_t> disconnected;
+    std::vector<std::string> order; // "+id" for each arrival, "-id" for each departure, as heard
     Delegate::EventHandle connectedHandle;
     Delegate::EventHandle disconnectedHandle;
 };
@@ -233,6 +242,7 @@ TEST_F(InputManagerTest, ASeventhDeviceIsRefusedWithAMessage)
     EXPECT_EQ(SDL_JoystickFromInstanceID(pads.back()->InstanceId()), nullptr) << "the refused pad is not opened";
 
     // A slot comes free: the pad that was refused takes it, and is announced.
+    order.clear();
     const std::string lateErrors = [&]
     {
         testing::internal::CaptureStderr();
@@ -245,6 +255,10 @@ TEST_F(InputManagerTest, ASeventhDeviceIsRefusedWithAMessage)
     const int32_t late = manager->FindControllerSlot(pads.back()->InstanceId());
     EXPECT_EQ(connected.back(), late);
     EXPECT_NE(manager->GetController(late), nullptr);
+    ASSERT_EQ(disconnected.size(), 1u);
+    EXPECT_EQ(late, disconnected.back()) << "the cursor stood on the slot the first pad freed";
+    EXPECT_EQ(order, (std::vector<std::string>{"-" + std::to_string(late), "+" + std::to_string(late)}))
+        << "the old pad is heard leaving before the new one arrives on its id";
 
     // A refused pad that leaves before a slot frees is forgotten.
     testing::internal::CaptureStderr();

@@ -78,6 +78,21 @@ class MatchScenario : public GpuTest::Test
         return at;
     }
 
+    // From the intro, skipped card by card with Accept, to the main menu
+    // ready for input (its 0.2 s enter slide over), START GAME focused.
+    std::vector<Step> ToTheMainMenu()
+    {
+        const Button enter = Key(SDL_SCANCODE_RETURN);
+        return {
+            WaitForScene("Intro Scene"),
+            WaitUntil("the pad is open", [this] { return hands.Opened(*pad); }),
+            Wait(5),
+            Hold(enter), Hold(enter), Hold(enter), Hold(enter), // through the intro's cards
+            WaitForScene("Game Main Menu Scene"),
+            Wait(15),
+        };
+    }
+
     // From the intro to a running round of the mode on the given row of the
     // mode select: the pad joins first, the keyboard second, both ready up,
     // the keyboard passes the controls.
@@ -85,17 +100,12 @@ class MatchScenario : public GpuTest::Test
     {
         const Button enter = Key(SDL_SCANCODE_RETURN);
         const Button padA = Pad(*pad, SDL_CONTROLLER_BUTTON_A);
-        std::vector<Step> steps = {
-            WaitForScene("Intro Scene"),
-            WaitUntil("the pad is open", [this] { return hands.Opened(*pad); }),
-            Wait(20),
-            Hold(enter), Hold(enter), Hold(enter), Hold(enter), // through the intro's cards
-            WaitForScene("Game Main Menu Scene"),
-            Wait(50),
-            Hold(enter), // START GAME
-            WaitForScene("GameMode Select Scene"),
-            Wait(50),
-        };
+        std::vector<Step> steps = ToTheMainMenu();
+        steps.insert(steps.end(), {
+                                      Hold(enter), // START GAME
+                                      WaitForScene("GameMode Select Scene"),
+                                      Wait(50),
+                                  });
         for (int row = 0; row < modeRow; ++row)
             steps.push_back(Hold(Key(SDL_SCANCODE_DOWN)));
         const std::vector<Step> rest = {

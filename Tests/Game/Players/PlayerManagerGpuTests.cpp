@@ -668,6 +668,21 @@ TEST_F(PlayerManagerTest, ADisconnectedPlayerFallsButItsInputAndStateFreeze)
     EXPECT_EQ(manager->activePlayers.size(), 1u) << "a device of no player changes nothing";
 }
 
+// A run under way when the device goes does not carry on by itself: the
+// states that would slow the body stop with the device.
+TEST_F(PlayerManagerTest, APlayerRunningWhenItsDeviceGoesStopsWhereItIsAndStillFalls)
+{
+    const X::Entity p = Spawn(2, {320.0f, 200.0f});
+    Get<CPlayer>(p).Input(PlayerAction::MoveRight).held = true;
+    Get<CPhysics>(p).SetVelocity({292.5f, 40.0f});
+    Input::InputManager::OnDeviceDisconnected.Invoke(2);
+    EXPECT_EQ(Get<CPhysics>(p).GetVelocity(), glm::vec2(0.0f, 40.0f)) << "the fall it had is kept";
+    const float x = Get<CTransform>(p).GetPosition().x;
+    Frames(10);
+    EXPECT_EQ(Get<CTransform>(p).GetPosition().x, x);
+    EXPECT_LT(Get<CPhysics>(p).GetVelocity().y, 0.0f) << "it falls";
+}
+
 TEST_F(PlayerManagerTest, TheBodyPassGravityAndTheLightEasing)
 {
     struct Case

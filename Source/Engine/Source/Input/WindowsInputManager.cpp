@@ -161,7 +161,14 @@ bool WindowsInputManager::RemoveDevice(int32_t deviceId)
     }
     slot.Release(*stateSource);
     disconnectedQueue.push(deviceId);
-    OfferRefusedControllers();
+    // A waiting pad may take this very id, and a flush announces arrivals
+    // before departures: listeners would hear it arrive, then the old pad
+    // leave, and drop the new one. This removal is announced first.
+    if (!refusedControllers.empty())
+    {
+        FlushDeviceEvents();
+        OfferRefusedControllers();
+    }
     return true;
 }
 
