@@ -37,14 +37,6 @@ const std::array<const char*, 8> GameMainMenuScene::kPongSequence = {
     "ACTION_Up", "ACTION_Up", "ACTION_Down", "ACTION_Down", "ACTION_Left", "ACTION_Right", "ACTION_Left", "ACTION_Right"};
 const std::array<const char*, 8> GameMainMenuScene::kTicTacToeSequence = {
     "ACTION_Left", "ACTION_Left", "ACTION_Right", "ACTION_Right", "ACTION_Up", "ACTION_Down", "ACTION_Up", "ACTION_Down"};
-const std::array<const char*, 8> GameMainMenuScene::kMinesweeperSequence = {
-    "ACTION_Down", "ACTION_Down", "ACTION_Up", "ACTION_Up", "ACTION_Right", "ACTION_Left", "ACTION_Right", "ACTION_Left"};
-// TicTacToe is tried first, then Pong, as the menu always fed them.
-const std::array<GameMainMenuScene::HiddenGame, 3> GameMainMenuScene::kHiddenGames = {{
-    {&kTicTacToeSequence, FrontEnd::kTicTacToeSceneName, "the TicTacToe sequence"},
-    {&kPongSequence, FrontEnd::kPongSceneName, "the Pong sequence"},
-    {&kMinesweeperSequence, FrontEnd::kMinesweeperMenuSceneName, "the Minesweeper sequence"},
-}};
 
 namespace
 {
@@ -123,8 +115,8 @@ GameMainMenuScene::GameMainMenuScene() : m_buttons(world), m_skeleton(this, worl
     s.GetComponent<CUISelectable>(m_buttons.GetMembers().front()).SetAsDefault();
     s.GetComponent<CUIContext>(m_contextRoot).Activate();
 
-    for (size_t i = 0; i < kHiddenGames.size(); ++i)
-        m_hiddenSequences[i].SetSequence(Steps(*kHiddenGames[i].steps));
+    m_ticTacToeSequence.SetSequence(Steps(kTicTacToeSequence));
+    m_pongSequence.SetSequence(Steps(kPongSequence));
 
     Audio::StartMenuMusic();
 }
@@ -204,12 +196,10 @@ void GameMainMenuScene::HandleInput(const Input::MappedInput& input)
         OpenExitQuestion();
     }
 
-    for (size_t i = 0; i < kHiddenGames.size(); ++i)
-    {
-        const HiddenGame& game = kHiddenGames[i];
-        if (m_hiddenSequences[i].Update(input) && IsRegistered(game.what, game.scene))
-            m_skeleton.Leave([name = game.scene] { ReplaceByName(name); });
-    }
+    if (m_ticTacToeSequence.Update(input) && IsRegistered("the TicTacToe sequence", FrontEnd::kTicTacToeSceneName))
+        m_skeleton.Leave([] { ReplaceByName(FrontEnd::kTicTacToeSceneName); });
+    if (m_pongSequence.Update(input) && IsRegistered("the Pong sequence", FrontEnd::kPongSceneName))
+        m_skeleton.Leave([] { ReplaceByName(FrontEnd::kPongSceneName); });
 }
 
 void GameMainMenuScene::SetButtonsVisible(bool visible)

@@ -4,8 +4,7 @@
 // Every row covers the screen before it leaves; EXIT GAME and Back open the
 // exit question above the menu, which then stays on the stack deaf (both
 // scenes hear every device) until it is the top again and has been idle for
-// the block length. Hidden direction sequences open the small games: Pong,
-// TicTacToe and the Minesweeper menu, which no other screen leads to.
+// the block length. Two hidden direction sequences open the small games.
 //
 // The rows are a table and their layout a function of the row index, so a
 // screen that joins the front end is one more row.
@@ -47,17 +46,9 @@ class GameMainMenuScene : public Scene<GameMainMenuScene>
     // Signed screen height of row i's centre.
     static float RowY(int row) { return 0.05f - 0.18f * static_cast<float>(row); }
 
-    // The hidden sequences; they differ from their first step on.
+    // The two hidden sequences; they differ from their first step on.
     static const std::array<const char*, 8> kPongSequence;
     static const std::array<const char*, 8> kTicTacToeSequence;
-    static const std::array<const char*, 8> kMinesweeperSequence;
-    struct HiddenGame
-    {
-        const std::array<const char*, 8>* steps;
-        std::string_view scene; // the registered name of the game's first screen
-        const char* what;       // for the message when it is not registered
-    };
-    static const std::array<HiddenGame, 3> kHiddenGames;
 
     GameMainMenuScene();
 
@@ -86,7 +77,8 @@ class GameMainMenuScene : public Scene<GameMainMenuScene>
     UISelectableGroup m_buttons;
     bool m_firstSelect = true;
     MenuSkeleton<GameMainMenuScene> m_skeleton;
-    std::array<InputSequence, 3> m_hiddenSequences; // in the order of kHiddenGames
+    InputSequence m_ticTacToeSequence;
+    InputSequence m_pongSequence;
     float m_inputBlockTimer = kInputBlockLength;
     bool m_inputBlocked = false;
     std::shared_ptr<UIVirtualCursor> m_cursor;

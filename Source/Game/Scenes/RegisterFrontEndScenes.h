@@ -20,7 +20,6 @@ inline constexpr std::string_view kExitConfirmationSceneName = "Exit Confirmatio
 inline constexpr std::string_view kLevelEditorSceneName = "Level Editor";
 inline constexpr std::string_view kPongSceneName = "Pong Scene";
 inline constexpr std::string_view kTicTacToeSceneName = "TicTacToe Scene";
-inline constexpr std::string_view kMinesweeperMenuSceneName = "Minesweeper Menu";
 } // namespace FrontEnd
 
 void RegisterFrontEndScenes(SceneManager& scenes);

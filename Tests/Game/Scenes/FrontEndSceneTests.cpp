@@ -345,13 +345,9 @@ TEST_F(FrontEndTest, HiddenSequencesCompleteAndAWrongActionResetsThem)
     };
     const auto* pong = &GameMainMenuScene::kPongSequence;
     const auto* ticTacToe = &GameMainMenuScene::kTicTacToeSequence;
-    const auto* minesweeper = &GameMainMenuScene::kMinesweeperSequence;
     const Case cases[] = {
         {"pong", FrontEnd::kPongSceneName, pong, SDL_SCANCODE_UNKNOWN, 2, true},
         {"tic-tac-toe", FrontEnd::kTicTacToeSceneName, ticTacToe, SDL_SCANCODE_UNKNOWN, 2, true},
-        {"minesweeper", FrontEnd::kMinesweeperMenuSceneName, minesweeper, SDL_SCANCODE_UNKNOWN, 2, true},
-        {"minesweeper broken by its first", FrontEnd::kMinesweeperMenuSceneName, minesweeper, SDL_SCANCODE_DOWN, 1,
-         false},
         // The breaking action is the sequence's first; were it a new start,
         // the steps that follow would complete the sequence.
         {"pong broken by its first", FrontEnd::kPongSceneName, pong, SDL_SCANCODE_UP, 1, false},
