@@ -1,6 +1,7 @@
-// Minesweeper as a player finds it on the real program, each board from its
-// own start-up, since the board has no way out: the Minesweeper sequence of
-// directions typed on the main menu opens the Minesweeper menu, whose EXIT
+// Minesweeper on the real program, each board from its own start-up, since
+// the board has no way out. No screen leads to the Minesweeper menu (its
+// scenes are only entered in the scene registry), so the one step that is not
+// a player's is opening it by its registered name from the main menu; its EXIT
 // asks the exit question (NO comes back) and whose PLAY opens the board. The
 // mouse is a fake behind the process-wide mouse source, as the keys are
 // behind the fake key state. One board is lost: a first click that floods,
@@ -10,14 +11,13 @@
 // same on every run; the clicks read where the mines are, as the player's
 // deductions would.
 
-#include "Game/EndToEnd/Directions.h"
 #include "Game/EndToEnd/MatchScenario.h"
 #include "Game/EndToEnd/Screenshots.h"
 #include "Game/ExtraGames/MinesweeperBoard.h"
 #include "Game/ExtraGames/MinesweeperGameScene.h"
 #include "Game/ExtraGames/MinesweeperMenuScene.h"
 #include "Game/Rendering/CUniformsForward.h"
-#include "Game/Scenes/GameMainMenuScene.h"
+#include "Engine/Source/Core/SceneManager.h"
 #include "Game/UI/MouseSource.h"
 
 #include <memory>
@@ -115,15 +115,21 @@ class MinesweeperScenario : public MatchScenario
                 }};
     }
 
-    // From the start-up to the board: the sequence on the main menu, EXIT and
-    // NO on the Minesweeper menu, then PLAY.
+    // From the start-up to the board: the Minesweeper menu by its registered
+    // name from the main menu, EXIT and NO on it, then PLAY.
     std::vector<Step> ToTheBoard()
     {
         const Button enter = Key(SDL_SCANCODE_RETURN);
         std::vector<Step> steps = ToTheMainMenu();
-        const std::vector<Step> typed = Type(GameMainMenuScene::kMinesweeperSequence);
-        steps.insert(steps.end(), typed.begin(), typed.end());
         const std::vector<Step> rest = {
+            {"open the Minesweeper menu by its registered name",
+             [this](PlayerHands&, std::string& why)
+             {
+                 if (SceneManager::ReplaceScenesByName(&game.engine->sceneManager, "Minesweeper Menu"))
+                     return true;
+                 why = "no scene is registered as \"Minesweeper Menu\"";
+                 return false;
+             }},
             WaitForScene("Minesweeper Menu"),
             Expect("the menu is all there is", [this] { return game.engine->sceneManager.GetStack().size() == 1; }),
             Wait(5),
