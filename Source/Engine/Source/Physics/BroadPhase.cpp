@@ -166,10 +166,19 @@ inline bool BroadPhase::Grid::CellRange(const Bounds& b, int32_t& x0, int32_t& y
     return true;
 }
 
+namespace
+{
+bool SameCollider(const BroadPhase::Item& a, const BroadPhase::Item& b)
+{
+    return a.entity == b.entity && a.entry == b.entry && a.layer == b.layer && a.mask == b.mask;
+}
+} // namespace
+
 void BroadPhase::Begin(X::Space& space)
 {
     for (List& list : m_lists)
     {
+        list.previous.swap(list.items);
         list.items.clear();
         list.gridsValid = true;
     }
@@ -190,30 +199,58 @@ void BroadPhase::Begin(X::Space& space)
     const size_t entities = space.GetEntityStore().generations.size();
     if (m_moveCounts.size() < entities)
         m_moveCounts.resize(entities, 0);
+    bool allSame = true;
     for (uint32_t id = 0; id < kListCount; ++id)
     {
         List& list = m_lists[id];
+        const bool same = list.built && list.items.size() == list.previous.size() &&
+                          std::equal(list.items.begin(), list.items.end(), list.previous.begin(), SameCollider);
         std::vector<uint32_t>& first = m_firstItem[id];
-        first.assign(std::max(first.size(), entities), kNone);
-        for (uint32_t i = static_cast<uint32_t>(list.items.size()); i-- > 0;)
-            first[list.items[i].entity.index] = i;
+        if (same)
+        {
+            if (first.size() < entities)
+                first.resize(entities, kNone);
+        }
+        else
+        {
+            first.assign(std::max(first.size(), entities), kNone);
+            for (uint32_t i = static_cast<uint32_t>(list.items.size()); i-- > 0;)
+                first[list.items[i].entity.index] = i;
+        }
         list.stamps.assign(list.items.size(), 0);
-        BuildGroups(list);
+        if (same)
+            RenewGroups(list);
+        else
+            BuildGroups(list);
+        list.built = true;
+        allSame = allSame && same;
     }
     m_stamp = 0;
     m_everyoneMoved = 0;
-    ResetNear();
+    ResetNear(allSame);
 }
 
-void BroadPhase::ResetNear()
+void BroadPhase::ResetNear(bool sameColliders)
 {
-    m_gridGroups.clear();
-    for (uint32_t from = 0; from < kListCount; ++from)
+    if (!sameColliders)
     {
-        for (uint32_t g = 0; g < m_lists[from].groupCount; ++g)
+        m_gridGroups.clear();
+        for (uint32_t from = 0; from < kListCount; ++from)
         {
-            if (m_lists[from].groups[g].useGrid && NearPays(static_cast<ListId>(from), m_lists[from].groups[g]))
-                m_gridGroups.push_back({static_cast<ListId>(from), g});
+            for (uint32_t g = 0; g < m_lists[from].groupCount; ++g)
+            {
+                if (m_lists[from].groups[g].useGrid && NearPays(static_cast<ListId>(from), m_lists[from].groups[g]))
+                    m_gridGroups.push_back({static_cast<ListId>(from), g});
+            }
+        }
+        m_markers.clear();
+        for (uint32_t id = 0; id < kListCount; ++id)
+        {
+            for (uint32_t i = 0; i < m_lists[id].items.size(); ++i)
+            {
+                if (MayMark(static_cast<ListId>(id), i))
+                    m_markers.push_back({static_cast<ListId>(id), i});
+            }
         }
     }
     for (uint32_t from = 0; from < kListCount; ++from)
@@ -238,11 +275,20 @@ void BroadPhase::ResetNear()
             }
         }
     }
-    for (uint32_t id = 0; id < kListCount; ++id)
+    for (const Marker& marker : m_markers)
+        MarkNear(marker.list, marker.index);
+}
+
+bool BroadPhase::MayMark(ListId id, uint32_t index) const
+{
+    const Item& item = m_lists[id].items[index];
+    for (const GridGroup& gridded : m_gridGroups)
     {
-        for (uint32_t i = 0; i < m_lists[id].items.size(); ++i)
-            MarkNear(static_cast<ListId>(id), i);
+        const Group& group = m_lists[gridded.list].groups[gridded.group];
+        if (kVisits[gridded.list][id] && (item.layer & group.mask) != 0 && (item.mask & group.layer) != 0)
+            return true;
     }
+    return false;
 }
 
 // Marking costs a grid lookup per collider that may meet the group; it pays
@@ -298,6 +344,21 @@ void BroadPhase::MarkNear(ListId id, uint32_t index)
                 }
             }
         }
+    }
+}
+
+void BroadPhase::RenewGroups(List& list)
+{
+    for (size_t g = 0; g < list.groupCount; ++g)
+    {
+        Group& group = list.groups[g];
+        group.moved.clear();
+        if (!group.useGrid)
+            continue;
+        if (!group.SameAsLastGrid(list.items))
+            BuildGrid(list, group);
+        group.grid.movedHead.assign(static_cast<size_t>(group.grid.columns) * group.grid.rows, kNone);
+        group.grid.movedNodes.clear();
     }
 }
 

@@ -149,6 +149,11 @@ class BroadPhase
     struct List
     {
         std::vector<Item> items;
+        // The last detection's items: when the same colliders stand in the
+        // same order with the same layers and masks, the groups and the map
+        // from entities to items still hold.
+        std::vector<Item> previous;
+        bool built = false;            // the groups and the map were built once
         std::vector<uint32_t> groupOf; // per item
         std::vector<Group> groups;
         size_t groupCount = 0;
@@ -157,10 +162,16 @@ class BroadPhase
     };
 
     void BuildGroups(List& list);
+    // The groups of colliders that are those of the last detection: only
+    // their grids may need building again.
+    void RenewGroups(List& list);
     static void BuildGrid(const List& list, Group& group);
     void Refresh(X::Space& space, ListId list, uint32_t index);
     void Offer(List& list, uint32_t index, const Item& item, std::vector<uint32_t>& out);
-    void ResetNear();
+    // With the colliders of the last detection, the grid groups and the
+    // markers still hold.
+    void ResetNear(bool sameColliders);
+    bool MayMark(ListId list, uint32_t index) const;
     bool NearPays(ListId from, const Group& group) const;
     // The items on grids that the collider `index` of `list` may now meet
     // learn that they may meet something of `list`.
@@ -182,6 +193,14 @@ class BroadPhase
         uint32_t group;
     };
     std::vector<GridGroup> m_gridGroups;
+    // The items that some grid group accepts and may be visited by, the only
+    // ones whose marks can reach a grid; kept while the colliders stay the same.
+    struct Marker
+    {
+        ListId list;
+        uint32_t index;
+    };
+    std::vector<Marker> m_markers;
     // Per entity index, where its items start in each list (or none).
     std::array<std::vector<uint32_t>, kListCount> m_firstItem;
 };

@@ -420,11 +420,14 @@ void PhysicsWorld::TakeSnapshot(X::Space& space)
 {
     m_hitEndedCandidates.clear();
     const auto clear = [](X::Entity, Collider& collider) { collider.hitThisStep = false; };
+    // Only a collider hit before can hear its hits end: one that is hit in
+    // this step is marked hit this step as well, and so stays quiet.
     Query<AABBCollider>::ForEach(space,
                                  [this](X::Entity entity, AABBCollider& collider)
                                  {
                                      collider.hitThisStep = false;
-                                     m_hitEndedCandidates.push_back(entity);
+                                     if (collider.wasHit)
+                                         m_hitEndedCandidates.push_back(entity);
                                  });
     Query<OBBCollider>::ForEach(space, clear);
     Query<CircleCollider>::ForEach(space, clear);
