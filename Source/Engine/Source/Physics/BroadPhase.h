@@ -41,10 +41,13 @@ struct Bounds
     glm::vec2 min{0.0f};
     glm::vec2 max{0.0f};
 
-    // Closed: boxes that only touch still meet.
+    // Closed: boxes that only touch still meet. All four comparisons are
+    // made, without a branch between them: the broad phase asks this of
+    // every collider it offers, and the answers follow no pattern.
     bool Overlaps(const Bounds& other) const
     {
-        return min.x <= other.max.x && other.min.x <= max.x && min.y <= other.max.y && other.min.y <= max.y;
+        return (static_cast<int>(min.x <= other.max.x) & static_cast<int>(other.min.x <= max.x) &
+                static_cast<int>(min.y <= other.max.y) & static_cast<int>(other.min.y <= max.y)) != 0;
     }
     bool IsFinite() const;
 };
