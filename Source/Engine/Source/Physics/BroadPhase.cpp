@@ -28,14 +28,7 @@ constexpr float kMargin = 1e-3f;
 // many colliders as may meet it.
 constexpr size_t kNearPaysFactor = 4;
 
-// Which lists the detection visits from which: [from][to]. The flags of
-// other pairs of lists stay set, so a visit added later is never skipped.
-constexpr bool kVisits[BroadPhase::kListCount][BroadPhase::kListCount] = {
-    {true, true, true, false},   // boxes: boxes, oriented boxes, circles
-    {false, true, true, false},  // oriented boxes: oriented boxes, circles
-    {false, false, true, false}, // circles: circles
-    {true, true, true, true},    // collection entries: everything
-};
+constexpr auto& kVisits = BroadPhase::kVisits;
 
 struct Placement
 {

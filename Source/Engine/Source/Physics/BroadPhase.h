@@ -64,6 +64,15 @@ class BroadPhase
         kListCount
     };
 
+    // Which lists the detection visits from which: [from][to]. The flags of
+    // other pairs of lists stay set, so a visit added later is never skipped.
+    static constexpr bool kVisits[kListCount][kListCount] = {
+        {true, true, true, false},   // boxes: boxes, oriented boxes, circles
+        {false, true, true, false},  // oriented boxes: oriented boxes, circles
+        {false, false, true, false}, // circles: circles
+        {true, true, true, true},    // collection entries: everything
+    };
+
     struct Item
     {
         static constexpr uint32_t kComponent = 0xFFFFFFFFu;
@@ -96,6 +105,20 @@ class BroadPhase
     bool MayMeetAny(ListId from, uint32_t index, ListId to) const
     {
         return m_exhaustive || m_near[from][to][index] != 0;
+    }
+
+    // False when the item `index` of `from` can meet no collider of any list
+    // it visits, read in one go: most of a level's tiles stand where no one is.
+    template <ListId from> bool MayMeetAnything(uint32_t index) const
+    {
+        const auto& near = m_near[from];
+        uint32_t any = 0;
+        for (uint32_t to = 0; to < kListCount; ++to)
+        {
+            if (kVisits[from][to])
+                any |= near[to][index];
+        }
+        return m_exhaustive || any != 0;
     }
 
     // The step moved the entity: refresh the bounds of all its colliders.

@@ -465,14 +465,20 @@ void PhysicsWorld::DetectCollisions(X::Space& space)
     // entries added by listeners join the next step.
     const auto count = [this](BroadPhase::ListId list)
     { return static_cast<uint32_t>(m_broadPhase.Items(list).size()); };
+    // A collider that can meet no one is passed over before any of its
+    // visits: none of them runs, so none could mark it near meanwhile.
     for (uint32_t i = 0; i < count(kBoxes); ++i)
     {
+        if (!m_broadPhase.MayMeetAnything<kBoxes>(i))
+            continue;
         Visit<AABBCollider, AABBCollider>(space, kBoxes, i, kBoxes);
         Visit<AABBCollider, OBBCollider>(space, kBoxes, i, kOrientedBoxes);
         Visit<AABBCollider, CircleCollider>(space, kBoxes, i, kCircles);
     }
     for (uint32_t i = 0; i < count(kOrientedBoxes); ++i)
     {
+        if (!m_broadPhase.MayMeetAnything<kOrientedBoxes>(i))
+            continue;
         Visit<OBBCollider, OBBCollider>(space, kOrientedBoxes, i, kOrientedBoxes);
         Visit<OBBCollider, CircleCollider>(space, kOrientedBoxes, i, kCircles);
     }
