@@ -328,11 +328,13 @@ void BroadPhase::MarkNear(ListId id, uint32_t index)
             for (int32_t x = x0; x <= x1; ++x)
             {
                 const size_t cell = static_cast<size_t>(y) * grid.columns + x;
-                // The pair routine never pairs an entity with itself.
+                // The pair routine never pairs an entity with itself, and a
+                // visit only offers colliders whose bounds meet the visitor's.
                 for (uint32_t k = grid.cellStart[cell]; k < grid.cellStart[cell + 1]; ++k)
                 {
                     const uint32_t member = grid.cellItems[k];
-                    if (list.items[member].entity != item.entity)
+                    const Item& other = list.items[member];
+                    if (other.entity != item.entity && other.bounds.Overlaps(item.bounds))
                         near[member] = 1;
                 }
             }
