@@ -215,6 +215,7 @@ void BroadPhase::Begin(X::Space& space)
             RenewGroups(list);
         else
             BuildGroups(list);
+        TakeMemberBounds(list);
         list.built = true;
         allSame = allSame && same;
     }
@@ -342,6 +343,17 @@ void BroadPhase::MarkNear(ListId id, uint32_t index)
     }
 }
 
+void BroadPhase::TakeMemberBounds(List& list)
+{
+    for (size_t g = 0; g < list.groupCount; ++g)
+    {
+        Group& group = list.groups[g];
+        group.memberBounds.resize(group.members.size());
+        for (size_t m = 0; m < group.members.size(); ++m)
+            group.memberBounds[m] = list.items[group.members[m]].bounds;
+    }
+}
+
 void BroadPhase::RenewGroups(List& list)
 {
     for (size_t g = 0; g < list.groupCount; ++g)
@@ -360,6 +372,7 @@ void BroadPhase::RenewGroups(List& list)
 void BroadPhase::BuildGroups(List& list)
 {
     list.groupOf.resize(list.items.size());
+    list.memberAt.resize(list.items.size());
     for (size_t g = 0; g < list.groupCount; ++g)
     {
         list.groups[g].members.clear();
@@ -386,6 +399,7 @@ void BroadPhase::BuildGroups(List& list)
             list.groups[g].mask = item.mask;
             ++list.groupCount;
         }
+        list.memberAt[i] = static_cast<uint32_t>(list.groups[g].members.size());
         list.groups[g].members.push_back(i);
         list.groupOf[i] = static_cast<uint32_t>(g);
     }
@@ -517,8 +531,18 @@ void BroadPhase::Candidates(const Item& item, ListId to, std::vector<uint32_t>& 
             continue;
         if (!group.useGrid || !list.gridsValid || m_exhaustive)
         {
-            for (uint32_t index : group.members)
-                Offer(list, index, item, out);
+            // Offer's tests, on the bounds kept side by side.
+            const Bounds* bounds = group.memberBounds.data();
+            for (size_t m = 0; m < group.members.size(); ++m)
+            {
+                if (!m_exhaustive && !bounds[m].Overlaps(item.bounds))
+                    continue;
+                const uint32_t index = group.members[m];
+                if (list.stamps[index] == m_stamp)
+                    continue;
+                list.stamps[index] = m_stamp;
+                out.push_back(index);
+            }
             continue;
         }
         const Grid& grid = group.grid;
@@ -570,6 +594,7 @@ void BroadPhase::Refresh(X::Space& space, ListId id, uint32_t index)
         m_near[id][to][index] = 1;
     MarkNear(id, index);
     Group& group = list.groups[list.groupOf[index]];
+    group.memberBounds[list.memberAt[index]] = item.bounds;
     if (!group.useGrid)
         return;
     // Linked into the cells of its new place; the old cells still name it,

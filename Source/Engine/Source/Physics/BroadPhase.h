@@ -162,6 +162,8 @@ class BroadPhase
         uint64_t layer = 0;
         uint64_t mask = 0;
         std::vector<uint32_t> members;
+        // The members' bounds side by side, for the walks of a whole group.
+        std::vector<Bounds> memberBounds;
         std::vector<uint32_t> moved;
         bool useGrid = false;
         Grid grid;
@@ -179,8 +181,9 @@ class BroadPhase
         // same order with the same layers and masks, the groups and the map
         // from entities to items still hold.
         std::vector<Item> previous;
-        bool built = false;            // the groups and the map were built once
-        std::vector<uint32_t> groupOf; // per item
+        bool built = false;             // the groups and the map were built once
+        std::vector<uint32_t> groupOf;  // per item
+        std::vector<uint32_t> memberAt; // per item: its place among its group's members
         std::vector<Group> groups;
         size_t groupCount = 0;
         std::vector<uint32_t> stamps; // per item: the query that last returned it
@@ -191,6 +194,7 @@ class BroadPhase
     // The groups of colliders that are those of the last detection: only
     // their grids may need building again.
     void RenewGroups(List& list);
+    static void TakeMemberBounds(List& list);
     static void BuildGrid(const List& list, Group& group);
     void Refresh(X::Space& space, ListId list, uint32_t index);
     void Offer(List& list, uint32_t index, const Item& item, std::vector<uint32_t>& out);
