@@ -419,13 +419,18 @@ void PhysicsWorld::VisitCandidates(X::Space& space, BroadPhase::ListId from, uin
 void PhysicsWorld::TakeSnapshot(X::Space& space)
 {
     m_hitEndedCandidates.clear();
-    const auto clear = [](X::Entity, Collider& collider) { collider.hitThisStep = false; };
+    // Written only where set: most colliders were not hit, and their rows stay clean.
+    const auto clear = [](X::Entity, Collider& collider)
+    {
+        if (collider.hitThisStep)
+            collider.hitThisStep = false;
+    };
     // Only a collider hit before can hear its hits end: one that is hit in
     // this step is marked hit this step as well, and so stays quiet.
     Query<AABBCollider>::ForEach(space,
-                                 [this](X::Entity entity, AABBCollider& collider)
+                                 [this, &clear](X::Entity entity, AABBCollider& collider)
                                  {
-                                     collider.hitThisStep = false;
+                                     clear(entity, collider);
                                      if (collider.wasHit)
                                          m_hitEndedCandidates.push_back(entity);
                                  });
