@@ -102,7 +102,7 @@ void ExtendChain(std::vector<glm::vec2>& chain, glm::vec2 p)
 
 bool Near(glm::vec2 a, glm::vec2 b)
 {
-    return std::fabs(a.x - b.x) < kEpsilon && std::fabs(a.y - b.y) < kEpsilon;
+    return (static_cast<int>(std::fabs(a.x - b.x) < kEpsilon) & static_cast<int>(std::fabs(a.y - b.y) < kEpsilon)) != 0;
 }
 } // namespace
 
@@ -140,9 +140,10 @@ void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
     size_t i = 0;
     while (i < hull.size())
     {
+        // Every point is compared, without a branch per point.
         bool repeated = false;
-        for (size_t j = 0; j < hull.size() && !repeated; ++j)
-            repeated = i != j && Near(hull[i], hull[j]);
+        for (size_t j = 0; j < hull.size(); ++j)
+            repeated |= (i != j) & Near(hull[i], hull[j]);
         if (repeated)
             hull.erase(hull.begin() + static_cast<std::ptrdiff_t>(i));
         else
