@@ -212,10 +212,14 @@ void BroadPhase::Begin(X::Space& space)
         }
         list.stamps.assign(list.items.size(), 0);
         if (same)
+        {
             RenewGroups(list);
+        }
         else
+        {
             BuildGroups(list);
-        TakeMemberBounds(list);
+            TakeMemberBounds(list);
+        }
         list.built = true;
         allSame = allSame && same;
     }
@@ -354,15 +358,21 @@ void BroadPhase::TakeMemberBounds(List& list)
     }
 }
 
+// The members are those the grid was last built from or found to hold for,
+// so only their bounds are compared.
 void BroadPhase::RenewGroups(List& list)
 {
+    TakeMemberBounds(list);
     for (size_t g = 0; g < list.groupCount; ++g)
     {
         Group& group = list.groups[g];
         group.moved.clear();
         if (!group.useGrid)
             continue;
-        if (!group.SameAsLastGrid(list.items))
+        const auto same = [](const Bounds& now, const Bounds& then)
+        { return now.min == then.min && now.max == then.max; };
+        if (!std::equal(group.memberBounds.begin(), group.memberBounds.end(), group.gridBounds.begin(),
+                        group.gridBounds.end(), same))
             BuildGrid(list, group);
         group.grid.movedHead.assign(static_cast<size_t>(group.grid.columns) * group.grid.rows, kNone);
         group.grid.movedNodes.clear();
