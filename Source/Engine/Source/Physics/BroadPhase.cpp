@@ -541,16 +541,23 @@ void BroadPhase::Candidates(const Item& item, ListId to, std::vector<uint32_t>& 
             continue;
         if (!group.useGrid || !list.gridsValid || m_exhaustive)
         {
-            // Offer's tests, on the bounds kept side by side.
+            // Offer's tests, on the bounds kept side by side; what the loop
+            // reads of the visitor and the query is held in locals, as the
+            // appends could otherwise alias it.
+            const Bounds visitor = item.bounds;
+            const bool exhaustive = m_exhaustive;
+            const uint32_t stamp = m_stamp;
             const Bounds* bounds = group.memberBounds.data();
-            for (size_t m = 0; m < group.members.size(); ++m)
+            const uint32_t* members = group.members.data();
+            uint32_t* stamps = list.stamps.data();
+            for (size_t m = 0, count = group.members.size(); m < count; ++m)
             {
-                if (!m_exhaustive && !bounds[m].Overlaps(item.bounds))
+                if (!exhaustive && !bounds[m].Overlaps(visitor))
                     continue;
-                const uint32_t index = group.members[m];
-                if (list.stamps[index] == m_stamp)
+                const uint32_t index = members[m];
+                if (stamps[index] == stamp)
                     continue;
-                list.stamps[index] = m_stamp;
+                stamps[index] = stamp;
                 out.push_back(index);
             }
             continue;
