@@ -328,19 +328,28 @@ void BroadPhase::MarkNear(ListId id, uint32_t index)
                 near[member] = 1;
             continue;
         }
+        // The marks are bytes, which may alias anything: what the loop reads
+        // is held in locals.
+        const Bounds bounds = item.bounds;
+        const X::Entity entity = item.entity;
+        const Item* items = list.items.data();
+        const uint32_t* cellStart = grid.cellStart.data();
+        const uint32_t* cellItems = grid.cellItems.data();
+        uint8_t* marks = near.data();
+        const size_t columns = static_cast<size_t>(grid.columns);
         for (int32_t y = y0; y <= y1; ++y)
         {
             for (int32_t x = x0; x <= x1; ++x)
             {
-                const size_t cell = static_cast<size_t>(y) * grid.columns + x;
+                const size_t cell = static_cast<size_t>(y) * columns + x;
                 // The pair routine never pairs an entity with itself, and a
                 // visit only offers colliders whose bounds meet the visitor's.
-                for (uint32_t k = grid.cellStart[cell]; k < grid.cellStart[cell + 1]; ++k)
+                for (uint32_t k = cellStart[cell], end = cellStart[cell + 1]; k < end; ++k)
                 {
-                    const uint32_t member = grid.cellItems[k];
-                    const Item& other = list.items[member];
-                    if (other.entity != item.entity && other.bounds.Overlaps(item.bounds))
-                        near[member] = 1;
+                    const uint32_t member = cellItems[k];
+                    const Item& other = items[member];
+                    if (other.entity != entity && other.bounds.Overlaps(bounds))
+                        marks[member] = 1;
                 }
             }
         }
@@ -525,7 +534,9 @@ inline void BroadPhase::Offer(List& list, uint32_t index, const Item& item, std:
 {
     // Only what is returned is stamped: a collider refused here may meet the
     // same query's collider after it has been pushed.
-    if ((!m_exhaustive && !list.items[index].bounds.Overlaps(item.bounds)) || list.stamps[index] == m_stamp)
+    if (!m_exhaustive && !list.items[index].bounds.Overlaps(item.bounds))
+        return;
+    if (list.stamps[index] == m_stamp)
         return;
     list.stamps[index] = m_stamp;
     out.push_back(index);
