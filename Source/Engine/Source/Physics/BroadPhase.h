@@ -15,10 +15,17 @@
 // place; a moved entity with children leaves every list without its grid for
 // the rest of the detection, as its children moved too. A collider of a grid
 // that is large beside the colliders that may meet it (a level's tiles) visits
-// a list only when some collider of that list that its layers accept stands
-// in its cells: most tiles have no one near. Positions a
-// listener writes during the detection are not seen by the broad phase before
-// the next step.
+// a list only when the bounds of some collider of that list that its layers
+// accept meet its own: most tiles have no one near. Positions a listener
+// writes during the detection are not seen by the broad phase before the next
+// step.
+//
+// The bounds are taken anew at every detection. While the same colliders
+// stand in the lists in the same order with the same layers and masks (a
+// level's tiles, the players), the groups, the map from entities to items and
+// the colliders that mark the grids are those of the last detection, and a
+// grid is kept while its members' bounds compare equal to those it was built
+// from.
 //
 // Every buffer is kept from step to step, so a detection allocates nothing once
 // they have grown.
