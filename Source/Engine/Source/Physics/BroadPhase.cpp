@@ -8,9 +8,13 @@
 #include "Engine/Source/Physics/CPhysics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 using X::Internal::Query;
 
@@ -561,15 +565,44 @@ void BroadPhase::Candidates(const Item& item, ListId to, std::vector<uint32_t>& 
             const Bounds* bounds = group.memberBounds.data();
             const uint32_t* members = group.members.data();
             uint32_t* stamps = list.stamps.data();
-            for (size_t m = 0, count = group.members.size(); m < count; ++m)
+            const auto take = [&](size_t m)
             {
-                if (!exhaustive && !bounds[m].Overlaps(visitor))
-                    continue;
                 const uint32_t index = members[m];
                 if (stamps[index] == stamp)
-                    continue;
+                    return;
                 stamps[index] = stamp;
                 out.push_back(index);
+            };
+            const size_t count = group.members.size();
+            size_t m = 0;
+#if defined(__SSE__) || defined(_M_X64)
+            // Four members at a time, with Overlaps's comparisons lane by
+            // lane; the members that meet are then taken in order.
+            const __m128 visitorMinX = _mm_set1_ps(visitor.min.x);
+            const __m128 visitorMinY = _mm_set1_ps(visitor.min.y);
+            const __m128 visitorMaxX = _mm_set1_ps(visitor.max.x);
+            const __m128 visitorMaxY = _mm_set1_ps(visitor.max.y);
+            static_assert(sizeof(Bounds) == 4 * sizeof(float), "bounds are read as four floats");
+            for (; m + 4 <= count; m += 4)
+            {
+                const float* four = &bounds[m].min.x;
+                __m128 minX = _mm_loadu_ps(four);
+                __m128 minY = _mm_loadu_ps(four + 4);
+                __m128 maxX = _mm_loadu_ps(four + 8);
+                __m128 maxY = _mm_loadu_ps(four + 12);
+                _MM_TRANSPOSE4_PS(minX, minY, maxX, maxY);
+                const __m128 meet =
+                    _mm_and_ps(_mm_and_ps(_mm_cmple_ps(minX, visitorMaxX), _mm_cmple_ps(visitorMinX, maxX)),
+                               _mm_and_ps(_mm_cmple_ps(minY, visitorMaxY), _mm_cmple_ps(visitorMinY, maxY)));
+                for (uint32_t lanes = exhaustive ? 0xFu : static_cast<uint32_t>(_mm_movemask_ps(meet)); lanes != 0;
+                     lanes &= lanes - 1)
+                    take(m + static_cast<size_t>(std::countr_zero(lanes)));
+            }
+#endif
+            for (; m < count; ++m)
+            {
+                if (exhaustive || bounds[m].Overlaps(visitor))
+                    take(m);
             }
             continue;
         }
