@@ -101,12 +101,56 @@ BroadPhase::Item MakeItem(X::Space& space, X::Entity entity, const CTransform& t
     return {entity, entry, collider.layer, collider.mask, ColliderBounds(space, entity, transform, collider)};
 }
 
+bool SameCollider(const BroadPhase::Item& a, const BroadPhase::Item& b)
+{
+    return a.entity == b.entity && a.entry == b.entry && a.layer == b.layer && a.mask == b.mask;
+}
+
+// Writes a list's items over those of the last detection, noting on the way
+// whether each slot still holds the same collider.
+class ItemWriter
+{
+  public:
+    explicit ItemWriter(std::vector<BroadPhase::Item>& items) : m_items(items) {}
+
+    void Put(const BroadPhase::Item& item)
+    {
+        if (m_count < m_items.size())
+        {
+            BroadPhase::Item& slot = m_items[m_count];
+            m_same = m_same && SameCollider(slot, item);
+            slot = item;
+        }
+        else
+        {
+            m_same = false;
+            m_items.push_back(item);
+        }
+        ++m_count;
+    }
+    // True when the list holds the colliders it held, in the same order.
+    bool Finish()
+    {
+        if (m_count != m_items.size())
+        {
+            m_same = false;
+            m_items.resize(m_count);
+        }
+        return m_same;
+    }
+
+  private:
+    std::vector<BroadPhase::Item>& m_items;
+    size_t m_count = 0;
+    bool m_same = true;
+};
+
 // The items of one shape's colliders, archetype by archetype. Whether the
 // entities have a parent chain or a body is a property of the archetype, so it
 // is asked once per archetype rather than once per collider: for a level's
 // tiles (no parent, no body) a collider's bounds are then a few products of
 // its transform and shape. The values are those ColliderBounds gives.
-template <typename S> void AppendItems(X::Space& space, std::vector<BroadPhase::Item>& items)
+template <typename S> void AppendItems(X::Space& space, ItemWriter& items)
 {
     const auto& query = Query<CTransform, S>::Instance();
     for (const X::Internal::Archetype* archetype : query.GetArchetypes(space.GetArchetypeGraph().GetSpaceId()))
@@ -118,7 +162,7 @@ template <typename S> void AppendItems(X::Space& space, std::vector<BroadPhase::
         if (archetype->signature.Has(X::Internal::ComponentId<CHierarchy>))
         {
             for (uint64_t row = 0; row < count; ++row)
-                items.push_back(
+                items.Put(
                     MakeItem(space, entities[row], transforms[row], BroadPhase::Item::kComponent, colliders[row]));
             continue;
         }
@@ -138,7 +182,7 @@ template <typename S> void AppendItems(X::Space& space, std::vector<BroadPhase::
                     bounds.max = glm::max(bounds.max, p + kMargin);
                 }
             }
-            items.push_back({entities[row], BroadPhase::Item::kComponent, collider.layer, collider.mask, bounds});
+            items.Put({entities[row], BroadPhase::Item::kComponent, collider.layer, collider.mask, bounds});
         }
     }
 }
@@ -163,35 +207,34 @@ inline bool BroadPhase::Grid::CellRange(const Bounds& b, int32_t& x0, int32_t& y
     return true;
 }
 
-namespace
-{
-bool SameCollider(const BroadPhase::Item& a, const BroadPhase::Item& b)
-{
-    return a.entity == b.entity && a.entry == b.entry && a.layer == b.layer && a.mask == b.mask;
-}
-} // namespace
-
 void BroadPhase::Begin(X::Space& space)
 {
     for (List& list : m_lists)
-    {
-        list.previous.swap(list.items);
-        list.items.clear();
         list.gridsValid = true;
-    }
-    AppendItems<AABBCollider>(space, m_lists[kBoxes].items);
-    AppendItems<OBBCollider>(space, m_lists[kOrientedBoxes].items);
-    AppendItems<CircleCollider>(space, m_lists[kCircles].items);
-    Query<CTransform, CColliderCollection>::ForEach(
-        space,
-        [&](X::Entity e, CTransform& t, CColliderCollection& collection)
-        {
-            for (size_t i = 0; i < collection.colliders.size(); ++i)
+    std::array<bool, kListCount> sameColliders;
+    {
+        ItemWriter boxes(m_lists[kBoxes].items);
+        AppendItems<AABBCollider>(space, boxes);
+        sameColliders[kBoxes] = boxes.Finish();
+        ItemWriter orientedBoxes(m_lists[kOrientedBoxes].items);
+        AppendItems<OBBCollider>(space, orientedBoxes);
+        sameColliders[kOrientedBoxes] = orientedBoxes.Finish();
+        ItemWriter circles(m_lists[kCircles].items);
+        AppendItems<CircleCollider>(space, circles);
+        sameColliders[kCircles] = circles.Finish();
+        ItemWriter entries(m_lists[kEntries].items);
+        Query<CTransform, CColliderCollection>::ForEach(
+            space,
+            [&](X::Entity e, CTransform& t, CColliderCollection& collection)
             {
-                if (const AABBCollider* box = std::get_if<AABBCollider>(&collection.colliders[i].collider))
-                    m_lists[kEntries].items.push_back(MakeItem(space, e, t, static_cast<uint32_t>(i), *box));
-            }
-        });
+                for (size_t i = 0; i < collection.colliders.size(); ++i)
+                {
+                    if (const AABBCollider* box = std::get_if<AABBCollider>(&collection.colliders[i].collider))
+                        entries.Put(MakeItem(space, e, t, static_cast<uint32_t>(i), *box));
+                }
+            });
+        sameColliders[kEntries] = entries.Finish();
+    }
 
     const size_t entities = space.GetEntityStore().generations.size();
     if (m_moveCounts.size() < entities)
@@ -200,8 +243,7 @@ void BroadPhase::Begin(X::Space& space)
     for (uint32_t id = 0; id < kListCount; ++id)
     {
         List& list = m_lists[id];
-        const bool same = list.built && list.items.size() == list.previous.size() &&
-                          std::equal(list.items.begin(), list.items.end(), list.previous.begin(), SameCollider);
+        const bool same = list.built && sameColliders[id];
         std::vector<uint32_t>& first = m_firstItem[id];
         if (same)
         {

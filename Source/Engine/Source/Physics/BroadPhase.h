@@ -183,11 +183,10 @@ class BroadPhase
 
     struct List
     {
+        // Written over the last detection's: when the same colliders stand in
+        // the same order with the same layers and masks, the groups and the
+        // map from entities to items still hold.
         std::vector<Item> items;
-        // The last detection's items: when the same colliders stand in the
-        // same order with the same layers and masks, the groups and the map
-        // from entities to items still hold.
-        std::vector<Item> previous;
         bool built = false;             // the groups and the map were built once
         std::vector<uint32_t> groupOf;  // per item
         std::vector<uint32_t> memberAt; // per item: its place among its group's members
