@@ -114,8 +114,14 @@ void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
         hull.assign(points.begin(), points.end());
         return;
     }
+    // The order's test is made whole, without a branch between its parts:
+    // the points of a swept box give it no pattern to predict.
     std::sort(points.begin(), points.end(),
-              [](glm::vec2 p, glm::vec2 q) { return p.x < q.x || (std::fabs(p.x - q.x) < kEpsilon && p.y < q.y); });
+              [](glm::vec2 p, glm::vec2 q)
+              {
+                  return (static_cast<int>(p.x < q.x) |
+                          (static_cast<int>(std::fabs(p.x - q.x) < kEpsilon) & static_cast<int>(p.y < q.y))) != 0;
+              });
 
     // The second chain is built straight into the result, the first into a
     // reused scratch list (the physics runs on the main thread only).
