@@ -2,7 +2,7 @@
 // the level's tile boxes (static, layer 2), player bodies (boxes with gravity,
 // friction and contact tracking, listening to their hits as the game's do),
 // thrown swords (oriented trigger boxes that track contacts) and attack boxes
-// (trigger boxes without a body). The scene is then scaled to 4 and 16 times
+// (trigger boxes without a body). The scene is then scaled to 4, 16 and 64 times
 // the bodies on the same level. Both sides report the heap allocations one
 // step made once the scene had settled.
 //
@@ -290,6 +290,6 @@ void BM_Box2DArenaStep(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_PhysicsWorldArenaStep)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Box2DArenaStep)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsWorldArenaStep)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Box2DArenaStep)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

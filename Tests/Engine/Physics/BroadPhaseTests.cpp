@@ -10,7 +10,9 @@
 #include "Engine/Physics/PhysicsFixture.h"
 #include "Engine/Source/Physics/CFriction.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -155,4 +157,75 @@ TEST(BroadPhase, FindsAPushedColliderWhereItWasPushedTo)
         EXPECT_TRUE(Near(culled.positions[0], plain.positions[0]));
     }
 }
+
+// The broad phase keeps its groups, its map of entities and the colliders
+// that mark the tiles' grid while the same colliders stand in the same order.
+// Whatever changes that between steps must be seen by the next one. The
+// listener is an attack box over a level of tiles (enough for a grid, whose
+// tiles visit only where a collider marked them near); it hears nothing until
+// the change, then one tile twice: once from its own visit and once from the
+// tile's, which happens only if the attack box marked that tile.
+struct ColliderChange
+{
+    const char* what;
+    bool attackAccepts; // whether the attack box's mask takes the tiles' layer from the start
+    // Returns the tile the attack box should now hear.
+    std::function<X::Entity(X::Space&, X::Entity attack, const std::vector<X::Entity>& tiles)> change;
+};
+
+class ColliderChangeTest : public testing::TestWithParam<ColliderChange>
+{
+};
+
+X::Entity MakeTileThatAccepts(X::Space& space, glm::vec2 position)
+{
+    const X::Entity tile = MakeBox(space, position, {16.0f, 16.0f}, 2, 2);
+    // Layer 32 is not in the tiles' default mask.
+    space.GetComponent<AABBCollider>(tile).AddToMask(32);
+    return tile;
+}
+
+TEST_P(ColliderChangeTest, IsSeenByTheNextStep)
+{
+    X::Space space;
+    PhysicsWorld world(kStep, kCap);
+    std::vector<X::Entity> tiles;
+    for (int column = 0; column < 40; ++column)
+        tiles.push_back(MakeTileThatAccepts(space, {column * 16.0f, 0.0f}));
+    const X::Entity attack = MakeBox(space, {GetParam().attackAccepts ? 100.0f : 0.0f, 30.0f}, {8.0f, 8.0f}, 32, 4);
+    space.GetComponent<AABBCollider>(attack).SetTrigger(true);
+    if (GetParam().attackAccepts)
+        space.GetComponent<AABBCollider>(attack).AddToMask(2);
+    std::vector<uint32_t> heard;
+    space.GetComponent<AABBCollider>(attack).GetHitEvent().Subscribe([&heard](void*, const Physics::CollisionInfo& info)
+                                                                     { heard.push_back(info.entity.index); });
+    for (int i = 0; i < 3; ++i)
+        StepOnce(world, space);
+    ASSERT_TRUE(heard.empty());
+
+    const X::Entity expected = GetParam().change(space, attack, tiles);
+    StepOnce(world, space);
+    EXPECT_EQ(heard, std::vector<uint32_t>({expected.index, expected.index}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColliderChangeTest,
+    testing::Values(ColliderChange{"maskOpened", false,
+                                   [](X::Space& s, X::Entity attack, const std::vector<X::Entity>& tiles)
+                                   {
+                                       s.GetComponent<CTransform>(attack).SetPosition({0.0f, 10.0f});
+                                       s.GetComponent<AABBCollider>(attack).AddToMask(2);
+                                       return tiles[0];
+                                   }},
+                    ColliderChange{"tileAdded", true,
+                                   [](X::Space& s, X::Entity, const std::vector<X::Entity>&) {
+                                       return MakeTileThatAccepts(s, {100.0f, 40.0f});
+                                   }},
+                    ColliderChange{"moved", true,
+                                   [](X::Space& s, X::Entity attack, const std::vector<X::Entity>& tiles)
+                                   {
+                                       s.GetComponent<CTransform>(attack).SetPosition({192.0f, 10.0f});
+                                       return tiles[12];
+                                   }}),
+    [](const testing::TestParamInfo<ColliderChange>& info) { return std::string(info.param.what); });
 } // namespace

@@ -43,11 +43,24 @@ CollisionGeometry::Quad AABBCollider::GetWorldCorners(const TransformHandle& tra
         CollisionGeometry::MakeTransform(GetCentre(transform), true, 0.0f, false, GetWorldSize(transform), true));
 }
 
+namespace
+{
+bool IsUsableBox(glm::vec2 worldSize, glm::vec2 centre)
+{
+    return IsUsableSize(worldSize) && std::isfinite(centre.x) && std::isfinite(centre.y);
+}
+} // namespace
+
+bool AABBCollider::HasUsableShape(const TransformHandle& transform) const
+{
+    return IsUsableBox(GetWorldSize(transform), GetCentre(transform));
+}
+
 std::optional<CollisionGeometry::Quad> AABBCollider::TryWorldCorners(const TransformHandle& transform) const
 {
     const glm::vec2 centre = GetCentre(transform);
     const glm::vec2 size = GetWorldSize(transform);
-    if (!IsUsableSize(size) || !std::isfinite(centre.x) || !std::isfinite(centre.y))
+    if (!IsUsableBox(size, centre))
         return std::nullopt;
     return CollisionGeometry::TransformedSquare(
         CollisionGeometry::MakeTransform(centre, true, 0.0f, false, size, true));
@@ -56,13 +69,13 @@ std::optional<CollisionGeometry::Quad> AABBCollider::TryWorldCorners(const Trans
 void AABBCollider::BuildSweptHull(const TransformHandle& transform, CPhysics& body) const
 {
     std::vector<glm::vec2>& hull = body.GetSweptHull();
-    if (!HasUsableShape(transform))
+    const glm::vec2 size = GetWorldSize(transform);
+    const glm::vec2 c0 = GetCentre(transform);
+    if (!IsUsableBox(size, c0))
     {
         hull.clear();
         return;
     }
-    const glm::vec2 size = GetWorldSize(transform);
-    const glm::vec2 c0 = GetCentre(transform);
     const glm::vec2 c1 = c0 + body.stepDisplacement;
     const CollisionGeometry::Quad start =
         CollisionGeometry::TransformedSquare(CollisionGeometry::MakeTransform(c0, true, 0.0f, false, size, true));

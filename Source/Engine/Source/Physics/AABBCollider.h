@@ -35,7 +35,8 @@ struct AABBCollider : public Collider
     {
         return CollisionGeometry::EdgeNormals(corners);
     }
-    bool HasUsableShape(const TransformHandle& transform) const { return TryWorldCorners(transform).has_value(); }
+    // Whether TryWorldCorners would give corners, without making them.
+    bool HasUsableShape(const TransformHandle& transform) const;
     // The world corners, or nothing when the box has no usable shape; reads
     // the transform once.
     std::optional<CollisionGeometry::Quad> TryWorldCorners(const TransformHandle& transform) const;

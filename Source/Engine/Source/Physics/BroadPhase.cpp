@@ -8,9 +8,13 @@
 #include "Engine/Source/Physics/CPhysics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 using X::Internal::Query;
 
@@ -28,14 +32,7 @@ constexpr float kMargin = 1e-3f;
 // many colliders as may meet it.
 constexpr size_t kNearPaysFactor = 4;
 
-// Which lists the detection visits from which: [from][to]. The flags of
-// other pairs of lists stay set, so a visit added later is never skipped.
-constexpr bool kVisits[BroadPhase::kListCount][BroadPhase::kListCount] = {
-    {true, true, true, false},   // boxes: boxes, oriented boxes, circles
-    {false, true, true, false},  // oriented boxes: oriented boxes, circles
-    {false, false, true, false}, // circles: circles
-    {true, true, true, true},    // collection entries: everything
-};
+constexpr auto& kVisits = BroadPhase::kVisits;
 
 struct Placement
 {
@@ -104,12 +101,56 @@ BroadPhase::Item MakeItem(X::Space& space, X::Entity entity, const CTransform& t
     return {entity, entry, collider.layer, collider.mask, ColliderBounds(space, entity, transform, collider)};
 }
 
+bool SameCollider(const BroadPhase::Item& a, const BroadPhase::Item& b)
+{
+    return a.entity == b.entity && a.entry == b.entry && a.layer == b.layer && a.mask == b.mask;
+}
+
+// Writes a list's items over those of the last detection, noting on the way
+// whether each slot still holds the same collider.
+class ItemWriter
+{
+  public:
+    explicit ItemWriter(std::vector<BroadPhase::Item>& items) : m_items(items) {}
+
+    void Put(const BroadPhase::Item& item)
+    {
+        if (m_count < m_items.size())
+        {
+            BroadPhase::Item& slot = m_items[m_count];
+            m_same = m_same && SameCollider(slot, item);
+            slot = item;
+        }
+        else
+        {
+            m_same = false;
+            m_items.push_back(item);
+        }
+        ++m_count;
+    }
+    // True when the list holds the colliders it held, in the same order.
+    bool Finish()
+    {
+        if (m_count != m_items.size())
+        {
+            m_same = false;
+            m_items.resize(m_count);
+        }
+        return m_same;
+    }
+
+  private:
+    std::vector<BroadPhase::Item>& m_items;
+    size_t m_count = 0;
+    bool m_same = true;
+};
+
 // The items of one shape's colliders, archetype by archetype. Whether the
 // entities have a parent chain or a body is a property of the archetype, so it
 // is asked once per archetype rather than once per collider: for a level's
 // tiles (no parent, no body) a collider's bounds are then a few products of
 // its transform and shape. The values are those ColliderBounds gives.
-template <typename S> void AppendItems(X::Space& space, std::vector<BroadPhase::Item>& items)
+template <typename S> void AppendItems(X::Space& space, ItemWriter& items)
 {
     const auto& query = Query<CTransform, S>::Instance();
     for (const X::Internal::Archetype* archetype : query.GetArchetypes(space.GetArchetypeGraph().GetSpaceId()))
@@ -121,7 +162,7 @@ template <typename S> void AppendItems(X::Space& space, std::vector<BroadPhase::
         if (archetype->signature.Has(X::Internal::ComponentId<CHierarchy>))
         {
             for (uint64_t row = 0; row < count; ++row)
-                items.push_back(
+                items.Put(
                     MakeItem(space, entities[row], transforms[row], BroadPhase::Item::kComponent, colliders[row]));
             continue;
         }
@@ -141,7 +182,7 @@ template <typename S> void AppendItems(X::Space& space, std::vector<BroadPhase::
                     bounds.max = glm::max(bounds.max, p + kMargin);
                 }
             }
-            items.push_back({entities[row], BroadPhase::Item::kComponent, collider.layer, collider.mask, bounds});
+            items.Put({entities[row], BroadPhase::Item::kComponent, collider.layer, collider.mask, bounds});
         }
     }
 }
@@ -169,51 +210,91 @@ inline bool BroadPhase::Grid::CellRange(const Bounds& b, int32_t& x0, int32_t& y
 void BroadPhase::Begin(X::Space& space)
 {
     for (List& list : m_lists)
-    {
-        list.items.clear();
         list.gridsValid = true;
-    }
-    AppendItems<AABBCollider>(space, m_lists[kBoxes].items);
-    AppendItems<OBBCollider>(space, m_lists[kOrientedBoxes].items);
-    AppendItems<CircleCollider>(space, m_lists[kCircles].items);
-    Query<CTransform, CColliderCollection>::ForEach(
-        space,
-        [&](X::Entity e, CTransform& t, CColliderCollection& collection)
-        {
-            for (size_t i = 0; i < collection.colliders.size(); ++i)
+    std::array<bool, kListCount> sameColliders;
+    {
+        ItemWriter boxes(m_lists[kBoxes].items);
+        AppendItems<AABBCollider>(space, boxes);
+        sameColliders[kBoxes] = boxes.Finish();
+        ItemWriter orientedBoxes(m_lists[kOrientedBoxes].items);
+        AppendItems<OBBCollider>(space, orientedBoxes);
+        sameColliders[kOrientedBoxes] = orientedBoxes.Finish();
+        ItemWriter circles(m_lists[kCircles].items);
+        AppendItems<CircleCollider>(space, circles);
+        sameColliders[kCircles] = circles.Finish();
+        ItemWriter entries(m_lists[kEntries].items);
+        Query<CTransform, CColliderCollection>::ForEach(
+            space,
+            [&](X::Entity e, CTransform& t, CColliderCollection& collection)
             {
-                if (const AABBCollider* box = std::get_if<AABBCollider>(&collection.colliders[i].collider))
-                    m_lists[kEntries].items.push_back(MakeItem(space, e, t, static_cast<uint32_t>(i), *box));
-            }
-        });
+                for (size_t i = 0; i < collection.colliders.size(); ++i)
+                {
+                    if (const AABBCollider* box = std::get_if<AABBCollider>(&collection.colliders[i].collider))
+                        entries.Put(MakeItem(space, e, t, static_cast<uint32_t>(i), *box));
+                }
+            });
+        sameColliders[kEntries] = entries.Finish();
+    }
 
     const size_t entities = space.GetEntityStore().generations.size();
     if (m_moveCounts.size() < entities)
         m_moveCounts.resize(entities, 0);
+    bool allSame = true;
     for (uint32_t id = 0; id < kListCount; ++id)
     {
         List& list = m_lists[id];
+        const bool same = list.built && sameColliders[id];
         std::vector<uint32_t>& first = m_firstItem[id];
-        first.assign(std::max(first.size(), entities), kNone);
-        for (uint32_t i = static_cast<uint32_t>(list.items.size()); i-- > 0;)
-            first[list.items[i].entity.index] = i;
+        if (same)
+        {
+            if (first.size() < entities)
+                first.resize(entities, kNone);
+        }
+        else
+        {
+            first.assign(std::max(first.size(), entities), kNone);
+            for (uint32_t i = static_cast<uint32_t>(list.items.size()); i-- > 0;)
+                first[list.items[i].entity.index] = i;
+        }
         list.stamps.assign(list.items.size(), 0);
-        BuildGroups(list);
+        if (same)
+        {
+            RenewGroups(list);
+        }
+        else
+        {
+            BuildGroups(list);
+            TakeMemberBounds(list);
+        }
+        list.built = true;
+        allSame = allSame && same;
     }
     m_stamp = 0;
     m_everyoneMoved = 0;
-    ResetNear();
+    ResetNear(allSame);
 }
 
-void BroadPhase::ResetNear()
+void BroadPhase::ResetNear(bool sameColliders)
 {
-    m_gridGroups.clear();
-    for (uint32_t from = 0; from < kListCount; ++from)
+    if (!sameColliders)
     {
-        for (uint32_t g = 0; g < m_lists[from].groupCount; ++g)
+        m_gridGroups.clear();
+        for (uint32_t from = 0; from < kListCount; ++from)
         {
-            if (m_lists[from].groups[g].useGrid && NearPays(static_cast<ListId>(from), m_lists[from].groups[g]))
-                m_gridGroups.push_back({static_cast<ListId>(from), g});
+            for (uint32_t g = 0; g < m_lists[from].groupCount; ++g)
+            {
+                if (m_lists[from].groups[g].useGrid && NearPays(static_cast<ListId>(from), m_lists[from].groups[g]))
+                    m_gridGroups.push_back({static_cast<ListId>(from), g});
+            }
+        }
+        m_markers.clear();
+        for (uint32_t id = 0; id < kListCount; ++id)
+        {
+            for (uint32_t i = 0; i < m_lists[id].items.size(); ++i)
+            {
+                if (MayMark(static_cast<ListId>(id), i))
+                    m_markers.push_back({static_cast<ListId>(id), i});
+            }
         }
     }
     for (uint32_t from = 0; from < kListCount; ++from)
@@ -238,11 +319,20 @@ void BroadPhase::ResetNear()
             }
         }
     }
-    for (uint32_t id = 0; id < kListCount; ++id)
+    for (const Marker& marker : m_markers)
+        MarkNear(marker.list, marker.index);
+}
+
+bool BroadPhase::MayMark(ListId id, uint32_t index) const
+{
+    const Item& item = m_lists[id].items[index];
+    for (const GridGroup& gridded : m_gridGroups)
     {
-        for (uint32_t i = 0; i < m_lists[id].items.size(); ++i)
-            MarkNear(static_cast<ListId>(id), i);
+        const Group& group = m_lists[gridded.list].groups[gridded.group];
+        if (kVisits[gridded.list][id] && (item.layer & group.mask) != 0 && (item.mask & group.layer) != 0)
+            return true;
     }
+    return false;
 }
 
 // Marking costs a grid lookup per collider that may meet the group; it pays
@@ -284,26 +374,70 @@ void BroadPhase::MarkNear(ListId id, uint32_t index)
                 near[member] = 1;
             continue;
         }
+        // The marks are bytes, which may alias anything: what the loop reads
+        // is held in locals.
+        const Bounds bounds = item.bounds;
+        const X::Entity entity = item.entity;
+        const Item* items = list.items.data();
+        const uint32_t* cellStart = grid.cellStart.data();
+        const uint32_t* cellItems = grid.cellItems.data();
+        uint8_t* marks = near.data();
+        const size_t columns = static_cast<size_t>(grid.columns);
         for (int32_t y = y0; y <= y1; ++y)
         {
             for (int32_t x = x0; x <= x1; ++x)
             {
-                const size_t cell = static_cast<size_t>(y) * grid.columns + x;
-                // The pair routine never pairs an entity with itself.
-                for (uint32_t k = grid.cellStart[cell]; k < grid.cellStart[cell + 1]; ++k)
+                const size_t cell = static_cast<size_t>(y) * columns + x;
+                // The pair routine never pairs an entity with itself, and a
+                // visit only offers colliders whose bounds meet the visitor's.
+                for (uint32_t k = cellStart[cell], end = cellStart[cell + 1]; k < end; ++k)
                 {
-                    const uint32_t member = grid.cellItems[k];
-                    if (list.items[member].entity != item.entity)
-                        near[member] = 1;
+                    const uint32_t member = cellItems[k];
+                    const Item& other = items[member];
+                    if (other.entity != entity && other.bounds.Overlaps(bounds))
+                        marks[member] = 1;
                 }
             }
         }
     }
 }
 
+void BroadPhase::TakeMemberBounds(List& list)
+{
+    for (size_t g = 0; g < list.groupCount; ++g)
+    {
+        Group& group = list.groups[g];
+        group.memberBounds.resize(group.members.size());
+        for (size_t m = 0; m < group.members.size(); ++m)
+            group.memberBounds[m] = list.items[group.members[m]].bounds;
+    }
+}
+
+// The members are those the grid was last built from or found to hold for,
+// so only their bounds are compared.
+void BroadPhase::RenewGroups(List& list)
+{
+    TakeMemberBounds(list);
+    for (size_t g = 0; g < list.groupCount; ++g)
+    {
+        Group& group = list.groups[g];
+        group.moved.clear();
+        if (!group.useGrid)
+            continue;
+        const auto same = [](const Bounds& now, const Bounds& then)
+        { return now.min == then.min && now.max == then.max; };
+        if (!std::equal(group.memberBounds.begin(), group.memberBounds.end(), group.gridBounds.begin(),
+                        group.gridBounds.end(), same))
+            BuildGrid(list, group);
+        group.grid.movedHead.assign(static_cast<size_t>(group.grid.columns) * group.grid.rows, kNone);
+        group.grid.movedNodes.clear();
+    }
+}
+
 void BroadPhase::BuildGroups(List& list)
 {
     list.groupOf.resize(list.items.size());
+    list.memberAt.resize(list.items.size());
     for (size_t g = 0; g < list.groupCount; ++g)
     {
         list.groups[g].members.clear();
@@ -330,6 +464,7 @@ void BroadPhase::BuildGroups(List& list)
             list.groups[g].mask = item.mask;
             ++list.groupCount;
         }
+        list.memberAt[i] = static_cast<uint32_t>(list.groups[g].members.size());
         list.groups[g].members.push_back(i);
         list.groupOf[i] = static_cast<uint32_t>(g);
     }
@@ -445,7 +580,9 @@ inline void BroadPhase::Offer(List& list, uint32_t index, const Item& item, std:
 {
     // Only what is returned is stamped: a collider refused here may meet the
     // same query's collider after it has been pushed.
-    if ((!m_exhaustive && !list.items[index].bounds.Overlaps(item.bounds)) || list.stamps[index] == m_stamp)
+    if (!m_exhaustive && !list.items[index].bounds.Overlaps(item.bounds))
+        return;
+    if (list.stamps[index] == m_stamp)
         return;
     list.stamps[index] = m_stamp;
     out.push_back(index);
@@ -461,8 +598,54 @@ void BroadPhase::Candidates(const Item& item, ListId to, std::vector<uint32_t>& 
             continue;
         if (!group.useGrid || !list.gridsValid || m_exhaustive)
         {
-            for (uint32_t index : group.members)
-                Offer(list, index, item, out);
+            // Offer's tests, on the bounds kept side by side; what the loop
+            // reads of the visitor and the query is held in locals, as the
+            // appends could otherwise alias it.
+            const Bounds visitor = item.bounds;
+            const bool exhaustive = m_exhaustive;
+            const uint32_t stamp = m_stamp;
+            const Bounds* bounds = group.memberBounds.data();
+            const uint32_t* members = group.members.data();
+            uint32_t* stamps = list.stamps.data();
+            const auto take = [&](size_t m)
+            {
+                const uint32_t index = members[m];
+                if (stamps[index] == stamp)
+                    return;
+                stamps[index] = stamp;
+                out.push_back(index);
+            };
+            const size_t count = group.members.size();
+            size_t m = 0;
+#if defined(__SSE__) || defined(_M_X64)
+            // Four members at a time, with Overlaps's comparisons lane by
+            // lane; the members that meet are then taken in order.
+            const __m128 visitorMinX = _mm_set1_ps(visitor.min.x);
+            const __m128 visitorMinY = _mm_set1_ps(visitor.min.y);
+            const __m128 visitorMaxX = _mm_set1_ps(visitor.max.x);
+            const __m128 visitorMaxY = _mm_set1_ps(visitor.max.y);
+            static_assert(sizeof(Bounds) == 4 * sizeof(float), "bounds are read as four floats");
+            for (; m + 4 <= count; m += 4)
+            {
+                const float* four = &bounds[m].min.x;
+                __m128 minX = _mm_loadu_ps(four);
+                __m128 minY = _mm_loadu_ps(four + 4);
+                __m128 maxX = _mm_loadu_ps(four + 8);
+                __m128 maxY = _mm_loadu_ps(four + 12);
+                _MM_TRANSPOSE4_PS(minX, minY, maxX, maxY);
+                const __m128 meet =
+                    _mm_and_ps(_mm_and_ps(_mm_cmple_ps(minX, visitorMaxX), _mm_cmple_ps(visitorMinX, maxX)),
+                               _mm_and_ps(_mm_cmple_ps(minY, visitorMaxY), _mm_cmple_ps(visitorMinY, maxY)));
+                for (uint32_t lanes = exhaustive ? 0xFu : static_cast<uint32_t>(_mm_movemask_ps(meet)); lanes != 0;
+                     lanes &= lanes - 1)
+                    take(m + static_cast<size_t>(std::countr_zero(lanes)));
+            }
+#endif
+            for (; m < count; ++m)
+            {
+                if (exhaustive || bounds[m].Overlaps(visitor))
+                    take(m);
+            }
             continue;
         }
         const Grid& grid = group.grid;
@@ -514,6 +697,7 @@ void BroadPhase::Refresh(X::Space& space, ListId id, uint32_t index)
         m_near[id][to][index] = 1;
     MarkNear(id, index);
     Group& group = list.groups[list.groupOf[index]];
+    group.memberBounds[list.memberAt[index]] = item.bounds;
     if (!group.useGrid)
         return;
     // Linked into the cells of its new place; the old cells still name it,

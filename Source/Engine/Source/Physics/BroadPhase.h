@@ -15,10 +15,17 @@
 // place; a moved entity with children leaves every list without its grid for
 // the rest of the detection, as its children moved too. A collider of a grid
 // that is large beside the colliders that may meet it (a level's tiles) visits
-// a list only when some collider of that list that its layers accept stands
-// in its cells: most tiles have no one near. Positions a
-// listener writes during the detection are not seen by the broad phase before
-// the next step.
+// a list only when the bounds of some collider of that list that its layers
+// accept meet its own: most tiles have no one near. Positions a listener
+// writes during the detection are not seen by the broad phase before the next
+// step.
+//
+// The bounds are taken anew at every detection. While the same colliders
+// stand in the lists in the same order with the same layers and masks (a
+// level's tiles, the players), the groups, the map from entities to items and
+// the colliders that mark the grids are those of the last detection, and a
+// grid is kept while its members' bounds compare equal to those it was built
+// from.
 //
 // Every buffer is kept from step to step, so a detection allocates nothing once
 // they have grown.
@@ -41,10 +48,13 @@ struct Bounds
     glm::vec2 min{0.0f};
     glm::vec2 max{0.0f};
 
-    // Closed: boxes that only touch still meet.
+    // Closed: boxes that only touch still meet. All four comparisons are
+    // made, without a branch between them: the broad phase asks this of
+    // every collider it offers, and the answers follow no pattern.
     bool Overlaps(const Bounds& other) const
     {
-        return min.x <= other.max.x && other.min.x <= max.x && min.y <= other.max.y && other.min.y <= max.y;
+        return (static_cast<int>(min.x <= other.max.x) & static_cast<int>(other.min.x <= max.x) &
+                static_cast<int>(min.y <= other.max.y) & static_cast<int>(other.min.y <= max.y)) != 0;
     }
     bool IsFinite() const;
 };
@@ -59,6 +69,15 @@ class BroadPhase
         kCircles,
         kEntries,
         kListCount
+    };
+
+    // Which lists the detection visits from which: [from][to]. The flags of
+    // other pairs of lists stay set, so a visit added later is never skipped.
+    static constexpr bool kVisits[kListCount][kListCount] = {
+        {true, true, true, false},   // boxes: boxes, oriented boxes, circles
+        {false, true, true, false},  // oriented boxes: oriented boxes, circles
+        {false, false, true, false}, // circles: circles
+        {true, true, true, true},    // collection entries: everything
     };
 
     struct Item
@@ -93,6 +112,20 @@ class BroadPhase
     bool MayMeetAny(ListId from, uint32_t index, ListId to) const
     {
         return m_exhaustive || m_near[from][to][index] != 0;
+    }
+
+    // False when the item `index` of `from` can meet no collider of any list
+    // it visits, read in one go: most of a level's tiles stand where no one is.
+    template <ListId from> bool MayMeetAnything(uint32_t index) const
+    {
+        const auto& near = m_near[from];
+        uint32_t any = 0;
+        for (uint32_t to = 0; to < kListCount; ++to)
+        {
+            if (kVisits[from][to])
+                any |= near[to][index];
+        }
+        return m_exhaustive || any != 0;
     }
 
     // The step moved the entity: refresh the bounds of all its colliders.
@@ -136,6 +169,8 @@ class BroadPhase
         uint64_t layer = 0;
         uint64_t mask = 0;
         std::vector<uint32_t> members;
+        // The members' bounds side by side, for the walks of a whole group.
+        std::vector<Bounds> memberBounds;
         std::vector<uint32_t> moved;
         bool useGrid = false;
         Grid grid;
@@ -148,8 +183,13 @@ class BroadPhase
 
     struct List
     {
+        // Written over the last detection's: when the same colliders stand in
+        // the same order with the same layers and masks, the groups and the
+        // map from entities to items still hold.
         std::vector<Item> items;
-        std::vector<uint32_t> groupOf; // per item
+        bool built = false;             // the groups and the map were built once
+        std::vector<uint32_t> groupOf;  // per item
+        std::vector<uint32_t> memberAt; // per item: its place among its group's members
         std::vector<Group> groups;
         size_t groupCount = 0;
         std::vector<uint32_t> stamps; // per item: the query that last returned it
@@ -157,10 +197,17 @@ class BroadPhase
     };
 
     void BuildGroups(List& list);
+    // The groups of colliders that are those of the last detection: only
+    // their grids may need building again.
+    void RenewGroups(List& list);
+    static void TakeMemberBounds(List& list);
     static void BuildGrid(const List& list, Group& group);
     void Refresh(X::Space& space, ListId list, uint32_t index);
     void Offer(List& list, uint32_t index, const Item& item, std::vector<uint32_t>& out);
-    void ResetNear();
+    // With the colliders of the last detection, the grid groups and the
+    // markers still hold.
+    void ResetNear(bool sameColliders);
+    bool MayMark(ListId list, uint32_t index) const;
     bool NearPays(ListId from, const Group& group) const;
     // The items on grids that the collider `index` of `list` may now meet
     // learn that they may meet something of `list`.
@@ -182,6 +229,14 @@ class BroadPhase
         uint32_t group;
     };
     std::vector<GridGroup> m_gridGroups;
+    // The items that some grid group accepts and may be visited by, the only
+    // ones whose marks can reach a grid; kept while the colliders stay the same.
+    struct Marker
+    {
+        ListId list;
+        uint32_t index;
+    };
+    std::vector<Marker> m_markers;
     // Per entity index, where its items start in each list (or none).
     std::array<std::vector<uint32_t>, kListCount> m_firstItem;
 };

@@ -76,13 +76,13 @@ std::optional<CircleCollider::WorldCircle> CircleCollider::TryWorldCircle(const 
 void CircleCollider::BuildSweptHull(const TransformHandle& transform, CPhysics& body) const
 {
     std::vector<glm::vec2>& hull = body.GetSweptHull();
-    if (!HasUsableShape(transform))
+    const float radius = GetWorldRadius(transform);
+    const glm::vec2 c0 = GetCentre(transform);
+    if (!std::isfinite(radius) || !std::isfinite(c0.x) || !std::isfinite(c0.y))
     {
         hull.clear();
         return;
     }
-    const float radius = GetWorldRadius(transform);
-    const glm::vec2 c0 = GetCentre(transform);
     const CollisionGeometry::CircleOutline start = PlacedOutline(c0, radius);
     const CollisionGeometry::CircleOutline end = PlacedOutline(c0 + body.stepDisplacement, radius);
     CollisionGeometry::SweptHull(start, end, hull);

@@ -90,6 +90,31 @@ template <typename E> void InvokeCounted(E& event, const Physics::CollisionInfo&
     event.Invoke(record);
 }
 
+// A collider of a pair, looked up again only after a listener has run: only a
+// listener changes the store in the middle of a step, so until one runs the
+// collider stays in its row.
+template <typename S> class Lookup
+{
+  public:
+    Lookup(X::Space& space, ColliderRef ref) : m_space(space), m_ref(ref) {}
+
+    S& operator()()
+    {
+        if (m_collider == nullptr || m_runs != g_listenerRuns)
+        {
+            m_collider = &Fetch<S>(m_space, m_ref);
+            m_runs = g_listenerRuns;
+        }
+        return *m_collider;
+    }
+
+  private:
+    X::Space& m_space;
+    ColliderRef m_ref;
+    S* m_collider = nullptr;
+    uint32_t m_runs = 0;
+};
+
 // Fires the receiver's hit events; `receiver` is looked up again after the
 // first event, whose listeners may have moved it.
 template <typename GetReceiver> void RaiseHitEvents(GetReceiver receiver, const Physics::CollisionInfo& record)
@@ -295,11 +320,9 @@ const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, const Tra
 }
 
 template <typename A, typename B>
-void PhysicsWorld::Admit(X::Space& space, ColliderRef a, Slot slotA, const TransformHandle& ta, CPhysics* bodyA,
-                         ColliderRef b, Slot slotB, const TransformHandle& tb, CPhysics* bodyB)
+void PhysicsWorld::Admit(const A& colliderA, ColliderRef a, Slot slotA, const TransformHandle& ta, CPhysics* bodyA,
+                         const B& colliderB, ColliderRef b, Slot slotB, const TransformHandle& tb, CPhysics* bodyB)
 {
-    const A& colliderA = Fetch<A>(space, a);
-    const B& colliderB = Fetch<B>(space, b);
     // A side that tracks contacts offers its body's swept hull, any other side
     // the shape where it stands now.
     const bool sweptA = bodyA != nullptr && colliderA.GetTrackContacts();
@@ -337,8 +360,10 @@ void PhysicsWorld::TestPair(X::Space& space, ColliderRef a, Slot slotA, Collider
     if (a.entity == b.entity)
         return;
     {
-        const A& colliderA = Fetch<A>(space, a);
-        const B& colliderB = Fetch<B>(space, b);
+        Lookup<A> lookupA(space, a);
+        Lookup<B> lookupB(space, b);
+        const A& colliderA = lookupA();
+        const B& colliderB = lookupB();
         if (!colliderA.Accepts(colliderB))
             return;
         const bool tracks = colliderA.GetTrackContacts() || colliderB.GetTrackContacts();
@@ -349,15 +374,15 @@ void PhysicsWorld::TestPair(X::Space& space, ColliderRef a, Slot slotA, Collider
         CPhysics* bodyA = FindBody(space, a.entity);
         CPhysics* bodyB = FindBody(space, b.entity);
         if (tracks)
-            Admit<A, B>(space, a, slotA, ta, bodyA, b, slotB, tb, bodyB);
-        if (!MayAct(Fetch<A>(space, a), Fetch<B>(space, b)))
+            Admit<A, B>(colliderA, a, slotA, ta, bodyA, colliderB, b, slotB, tb, bodyB);
+        if (!MayAct(lookupA(), lookupB()))
             return;
         // Two boxes are tested on their kept corners; the same corners the
         // shapes' own test would compute, so the same separating axes.
         const auto precise = [&]() -> ContactInfo
         {
-            const A& first = Fetch<A>(space, a);
-            const B& second = Fetch<B>(space, b);
+            const A& first = lookupA();
+            const B& second = lookupB();
             if constexpr (std::is_same_v<B, CircleCollider>)
             {
                 return CollisionGeometry::Test(first, ta, second, tb);
@@ -374,9 +399,8 @@ void PhysicsWorld::TestPair(X::Space& space, ColliderRef a, Slot slotA, Collider
             }
         };
         Collide<A, B>(
-            space, a.entity, ta, bodyA != nullptr, [&]() -> A& { return Fetch<A>(space, a); }, b.entity, tb,
-            bodyB != nullptr, [&]() -> B& { return Fetch<B>(space, b); },
-            [&](X::Entity moved) { m_broadPhase.Moved(space, moved); }, precise);
+            space, a.entity, ta, bodyA != nullptr, [&]() -> A& { return lookupA(); }, b.entity, tb, bodyB != nullptr,
+            [&]() -> B& { return lookupB(); }, [&](X::Entity moved) { m_broadPhase.Moved(space, moved); }, precise);
     }
 }
 
@@ -419,12 +443,20 @@ void PhysicsWorld::VisitCandidates(X::Space& space, BroadPhase::ListId from, uin
 void PhysicsWorld::TakeSnapshot(X::Space& space)
 {
     m_hitEndedCandidates.clear();
-    const auto clear = [](X::Entity, Collider& collider) { collider.hitThisStep = false; };
+    // Written only where set: most colliders were not hit, and their rows stay clean.
+    const auto clear = [](X::Entity, Collider& collider)
+    {
+        if (collider.hitThisStep)
+            collider.hitThisStep = false;
+    };
+    // Only a collider hit before can hear its hits end: one that is hit in
+    // this step is marked hit this step as well, and so stays quiet.
     Query<AABBCollider>::ForEach(space,
-                                 [this](X::Entity entity, AABBCollider& collider)
+                                 [this, &clear](X::Entity entity, AABBCollider& collider)
                                  {
-                                     collider.hitThisStep = false;
-                                     m_hitEndedCandidates.push_back(entity);
+                                     clear(entity, collider);
+                                     if (collider.wasHit)
+                                         m_hitEndedCandidates.push_back(entity);
                                  });
     Query<OBBCollider>::ForEach(space, clear);
     Query<CircleCollider>::ForEach(space, clear);
@@ -462,14 +494,20 @@ void PhysicsWorld::DetectCollisions(X::Space& space)
     // entries added by listeners join the next step.
     const auto count = [this](BroadPhase::ListId list)
     { return static_cast<uint32_t>(m_broadPhase.Items(list).size()); };
+    // A collider that can meet no one is passed over before any of its
+    // visits: none of them runs, so none could mark it near meanwhile.
     for (uint32_t i = 0; i < count(kBoxes); ++i)
     {
+        if (!m_broadPhase.MayMeetAnything<kBoxes>(i))
+            continue;
         Visit<AABBCollider, AABBCollider>(space, kBoxes, i, kBoxes);
         Visit<AABBCollider, OBBCollider>(space, kBoxes, i, kOrientedBoxes);
         Visit<AABBCollider, CircleCollider>(space, kBoxes, i, kCircles);
     }
     for (uint32_t i = 0; i < count(kOrientedBoxes); ++i)
     {
+        if (!m_broadPhase.MayMeetAnything<kOrientedBoxes>(i))
+            continue;
         Visit<OBBCollider, OBBCollider>(space, kOrientedBoxes, i, kOrientedBoxes);
         Visit<OBBCollider, CircleCollider>(space, kOrientedBoxes, i, kCircles);
     }

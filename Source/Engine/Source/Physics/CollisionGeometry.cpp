@@ -102,7 +102,7 @@ void ExtendChain(std::vector<glm::vec2>& chain, glm::vec2 p)
 
 bool Near(glm::vec2 a, glm::vec2 b)
 {
-    return std::fabs(a.x - b.x) < kEpsilon && std::fabs(a.y - b.y) < kEpsilon;
+    return (static_cast<int>(std::fabs(a.x - b.x) < kEpsilon) & static_cast<int>(std::fabs(a.y - b.y) < kEpsilon)) != 0;
 }
 } // namespace
 
@@ -114,8 +114,14 @@ void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
         hull.assign(points.begin(), points.end());
         return;
     }
+    // The order's test is made whole, without a branch between its parts:
+    // the points of a swept box give it no pattern to predict.
     std::sort(points.begin(), points.end(),
-              [](glm::vec2 p, glm::vec2 q) { return p.x < q.x || (std::fabs(p.x - q.x) < kEpsilon && p.y < q.y); });
+              [](glm::vec2 p, glm::vec2 q)
+              {
+                  return (static_cast<int>(p.x < q.x) |
+                          (static_cast<int>(std::fabs(p.x - q.x) < kEpsilon) & static_cast<int>(p.y < q.y))) != 0;
+              });
 
     // The second chain is built straight into the result, the first into a
     // reused scratch list (the physics runs on the main thread only).
@@ -140,9 +146,10 @@ void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
     size_t i = 0;
     while (i < hull.size())
     {
+        // Every point is compared, without a branch per point.
         bool repeated = false;
-        for (size_t j = 0; j < hull.size() && !repeated; ++j)
-            repeated = i != j && Near(hull[i], hull[j]);
+        for (size_t j = 0; j < hull.size(); ++j)
+            repeated |= (i != j) & Near(hull[i], hull[j]);
         if (repeated)
             hull.erase(hull.begin() + static_cast<std::ptrdiff_t>(i));
         else

@@ -6,9 +6,13 @@
 #include "Engine/Source/Physics/OBBCollider.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <optional>
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 namespace CollisionGeometry
 {
@@ -61,6 +65,41 @@ template <size_t N> glm::vec2 Mean(std::span<const glm::vec2, N> points)
     return sum / static_cast<float>(points.size());
 }
 
+#if defined(__SSE__) || defined(_M_X64)
+// The overlaps of two quads along four axes, one axis to a lane, with the
+// scalar arithmetic of Project and Overlap lane by lane: each product, sum and
+// difference is the same single operation, and min and max keep their
+// operand order (a lane takes the new value only when it is strictly beyond).
+std::array<float, 4> QuadOverlaps(std::span<const glm::vec2, 4> axes, std::span<const glm::vec2, 4> pointsA,
+                                  std::span<const glm::vec2, 4> pointsB)
+{
+    const __m128 ax = _mm_setr_ps(axes[0].x, axes[1].x, axes[2].x, axes[3].x);
+    const __m128 ay = _mm_setr_ps(axes[0].y, axes[1].y, axes[2].y, axes[3].y);
+    const auto project = [&](std::span<const glm::vec2, 4> points, __m128& min, __m128& max)
+    {
+        min = _mm_set1_ps(kMaxFloat);
+        max = _mm_set1_ps(-kMaxFloat);
+        for (const glm::vec2& p : points)
+        {
+            const __m128 d = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.x), ax), _mm_mul_ps(_mm_set1_ps(p.y), ay));
+            min = _mm_min_ps(d, min);
+            max = _mm_max_ps(d, max);
+        }
+    };
+    __m128 minA, maxA, minB, maxB;
+    project(pointsA, minA, maxA);
+    project(pointsB, minB, maxB);
+    const __m128 apart = _mm_or_ps(_mm_cmplt_ps(maxA, minB), _mm_cmpgt_ps(minA, maxB));
+    const __m128 aFirst = _mm_cmplt_ps(minA, minB);
+    const __m128 overlap =
+        _mm_or_ps(_mm_and_ps(aFirst, _mm_sub_ps(maxA, minB)), _mm_andnot_ps(aFirst, _mm_sub_ps(maxB, minA)));
+    const __m128 result = _mm_or_ps(_mm_and_ps(apart, _mm_set1_ps(-1.0f)), _mm_andnot_ps(apart, overlap));
+    std::array<float, 4> overlaps;
+    _mm_storeu_ps(overlaps.data(), result);
+    return overlaps;
+}
+#endif
+
 // One body for every extent: quads get their loops unrolled, the arithmetic
 // and its order stay the same.
 template <size_t AxesA, size_t PointsA, size_t AxesB, size_t PointsB>
@@ -69,6 +108,35 @@ ContactInfo SeparatingAxes(std::span<const glm::vec2, AxesA> axesA, std::span<co
 {
     float best = kMaxFloat;
     glm::vec2 bestAxis(0.0f);
+#if defined(__SSE__) || defined(_M_X64)
+    if constexpr (AxesA == 4 && PointsA == 4 && AxesB == 4 && PointsB == 4)
+    {
+        // All eight axes are measured; the scan below takes them in the order
+        // the scalar loop would, so the first separating axis and the first
+        // smallest overlap are the same.
+        const std::array<float, 4> alongA = QuadOverlaps(axesA, pointsA, pointsB);
+        const std::array<float, 4> alongB = QuadOverlaps(axesB, pointsA, pointsB);
+        const auto scan = [&](const std::array<float, 4>& overlaps, std::span<const glm::vec2, 4> axes)
+        {
+            for (size_t i = 0; i < 4; ++i)
+            {
+                if (overlaps[i] < 0.0f)
+                    return true;
+                if (overlaps[i] < best)
+                {
+                    best = overlaps[i];
+                    bestAxis = axes[i];
+                }
+            }
+            return false;
+        };
+        if (scan(alongA, axesA) || scan(alongB, axesB))
+            return ContactInfo::None();
+        if (glm::dot(Mean(pointsB) - Mean(pointsA), bestAxis) > 0.0f)
+            bestAxis = -bestAxis;
+        return ContactInfo(true, bestAxis, -bestAxis, best);
+    }
+#endif
     const auto separates = [&](const auto& axes)
     {
         for (const glm::vec2& axis : axes)

@@ -46,12 +46,21 @@ CollisionGeometry::Quad OBBCollider::GetWorldCorners(const TransformHandle& tran
                    transform.GetWorldRotation());
 }
 
+bool OBBCollider::IsUsable(glm::vec2 worldSize, glm::vec2 centre) const
+{
+    return IsUsableSize(worldSize) && std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(rotation);
+}
+
+bool OBBCollider::HasUsableShape(const TransformHandle& transform) const
+{
+    return IsUsable(GetWorldSize(transform), transform.GetWorldPosition() + offset);
+}
+
 std::optional<CollisionGeometry::Quad> OBBCollider::TryWorldCorners(const TransformHandle& transform) const
 {
     const glm::vec2 size = GetWorldSize(transform);
     const glm::vec2 position = transform.GetWorldPosition();
-    const glm::vec2 centre = position + offset;
-    if (!IsUsableSize(size) || !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(rotation))
+    if (!IsUsable(size, position + offset))
         return std::nullopt;
     return Corners(offset, rotation, size, position, transform.GetWorldRotation());
 }
@@ -60,13 +69,13 @@ void OBBCollider::BuildSweptHull(const TransformHandle& transform, CPhysics& bod
 {
     using namespace CollisionGeometry;
     std::vector<glm::vec2>& hull = body.GetSweptHull();
-    if (!HasUsableShape(transform))
+    const glm::vec2 size = GetWorldSize(transform);
+    const glm::vec2 c0 = offset + transform.GetWorldPosition();
+    if (!IsUsable(size, c0))
     {
         hull.clear();
         return;
     }
-    const glm::vec2 size = GetWorldSize(transform);
-    const glm::vec2 c0 = offset + transform.GetWorldPosition();
     const glm::vec2 c1 = c0 + body.stepDisplacement;
     const float a0 = GetWorldRotation(transform);
     const float a1 = a0 + body.stepRotation;

@@ -29,7 +29,8 @@ struct OBBCollider : public Collider
     {
         return CollisionGeometry::EdgeNormals(corners);
     }
-    bool HasUsableShape(const TransformHandle& transform) const { return TryWorldCorners(transform).has_value(); }
+    // Whether TryWorldCorners would give corners, without making them.
+    bool HasUsableShape(const TransformHandle& transform) const;
     // The world corners, or nothing when the box has no usable shape.
     std::optional<CollisionGeometry::Quad> TryWorldCorners(const TransformHandle& transform) const;
     // The eight corners at the start and the end of the body's step motion.
@@ -37,4 +38,7 @@ struct OBBCollider : public Collider
 
     float rotation;
     glm::vec2 relativeSize;
+
+  private:
+    bool IsUsable(glm::vec2 worldSize, glm::vec2 centre) const;
 };

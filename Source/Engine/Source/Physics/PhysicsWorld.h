@@ -172,8 +172,8 @@ class PhysicsWorld
     template <typename A, typename B>
     void TestPair(X::Space& space, ColliderRef a, Slot slotA, ColliderRef b, Slot slotB);
     template <typename A, typename B>
-    void Admit(X::Space& space, ColliderRef a, Slot slotA, const TransformHandle& ta, CPhysics* bodyA, ColliderRef b,
-               Slot slotB, const TransformHandle& tb, CPhysics* bodyB);
+    void Admit(const A& colliderA, ColliderRef a, Slot slotA, const TransformHandle& ta, CPhysics* bodyA,
+               const B& colliderB, ColliderRef b, Slot slotB, const TransformHandle& tb, CPhysics* bodyB);
     template <typename S> const BoxShape& ShapeOf(const S& collider, const TransformHandle& transform, Slot slot);
     bool IsTracked(X::Entity a, X::Entity b) const;
     void IndexTrackedPairs(const X::Space& space);
