@@ -14,7 +14,7 @@
 // called as the engine calls it once per iteration, with the rest of the
 // frame run after them (so the game advances two steps per iteration there);
 // and each pass's GPU milliseconds (timestamps around each pass, a run of its
-// own since they add to every frame). After the runs every figure is printed
+// own since they add to every frame; its shares are of that run's frame). After the runs every figure is printed
 // with its share of the live frame and the frame's ratios to vkcube and to the
 // empty chain.
 
@@ -277,13 +277,16 @@ void BM_LiveRoundPasses(benchmark::State& state)
     std::vector<double> totals(context->GetPasses().size(), 0.0);
     std::vector<double> frame;
     int64_t timed = 0;
+    double seconds = 0.0;
     for (auto _ : state)
     {
         Script().Step(*round->arena);
         const Clock::time_point start = Clock::now();
         round->Frame();
         round->engine->DrawFrame();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        const double frameSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(frameSeconds);
+        seconds += frameSeconds;
         if (context->ReadPassTimings(frame))
         {
             for (size_t pass = 0; pass < totals.size(); ++pass)
@@ -293,6 +296,7 @@ void BM_LiveRoundPasses(benchmark::State& state)
     }
     if (timed > 0)
     {
+        Figures()["timed frame"] = 1000.0 * seconds / double(state.iterations());
         PassTimes().clear();
         for (size_t pass = 0; pass < totals.size(); ++pass)
             PassTimes().emplace_back(PassSlotName(context->GetPasses()[pass].slot), totals[pass] / double(timed));
@@ -356,11 +360,16 @@ void PrintFigures()
         double sum = 0.0;
         for (const auto& [pass, ms] : PassTimes())
             sum += ms;
-        std::printf("GPU ms per pass of the live frame (share of all passes, share of the live frame):\n");
+        // The timestamps lengthen every frame, so a pass's share is of the frame they were taken in.
+        const double timedFrame = figures.contains("timed frame") ? figures.at("timed frame") : frame;
+        std::printf("GPU ms per pass of the live frame (share of all passes, share of the %.3f ms frame with "
+                    "timestamps):\n",
+                    timedFrame);
         for (const auto& [pass, ms] : PassTimes())
             std::printf("  %-22s %8.3f ms %6.1f %% %6.1f %%\n", pass.c_str(), ms, sum > 0.0 ? 100.0 * ms / sum : 0.0,
-                        100.0 * ms / frame);
-        std::printf("  %-22s %8.3f ms\n", "all passes", sum);
+                        100.0 * ms / timedFrame);
+        std::printf("  %-22s %8.3f ms %6.1f %% of the frame with timestamps\n", "all passes", sum,
+                    100.0 * sum / timedFrame);
     }
     for (const char* anchor : {"empty chain", "vkcube"})
         if (figures.contains(anchor) && figures.at(anchor) > 0.0)
