@@ -45,7 +45,9 @@
 #include "Game/Players/RecolouredTexture.h"
 #include "Game/Players/RoninPlayer.h"
 #include "Support/AllocationCounter.h"
+#include "Support/ModeRound.h"
 #include "Support/RenderingSession.h"
+#include "Support/RunningGame.h"
 #include "Support/VkcubeReference.h"
 
 #include <benchmark/benchmark.h>
@@ -66,7 +68,6 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr hv::WindowSize kSize{1280, 720};
 constexpr int kNeoHazards[] = {NeoRules::kCrushers, NeoRules::kFlood, NeoRules::kFallingDebris,
                                NeoRules::kLastResort};
-constexpr size_t kBombCount = 4;
 
 std::map<std::string, double>& Figures()
 {
@@ -74,191 +75,12 @@ std::map<std::string, double>& Figures()
     return figures;
 }
 
-// The game and a running round of a mode, the game made once for every
-// benchmark of the run (the engine is one per program) and shut down at the
-// end of main; asking for another mode ends the match and starts a new one.
-class ModeRound
-{
-  public:
-    ModeRound()
-    {
-        m_previous = std::filesystem::current_path();
-        m_folder = std::filesystem::temp_directory_path() / ("korvane-round-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_folder);
-        ProgramProbe::CopyAssetTree(std::getenv("KORVANE_SOURCE_DIR"), m_folder);
-        std::filesystem::current_path(m_folder);
-        setenv("XDG_DATA_HOME", (m_folder / "UserData").c_str(), 1);
-        Game::Startup(m_game);
-        engine = m_game.engine;
-        Frame();
-        Frame();
-    }
-
-    ~ModeRound()
-    {
-        if (engine != nullptr)
-        {
-            EndMatch();
-            Game::Shutdown(m_game);
-        }
-        std::filesystem::current_path(m_previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-
-    // Four fighters in a round of the mode, past "GO", every pass drawn once
-    // (the first frames build pipelines and upload textures).
-    void Start(int modeIndex)
-    {
-        if (mode != nullptr && mode->GetModeIndex() == modeIndex && Running())
-            return;
-        EndMatch();
-        if (CreateGameMode(modeIndex) == nullptr)
-            return;
-        Frame(); // the holder applies the mode
-        mode = dynamic_cast<KorvaneGameMode*>(engine->gameModeHolder->GetCurrentMode());
-        if (mode == nullptr)
-            return;
-        // The mode opened its player select; as the match would, the arena
-        // takes the bottom of the stack (the empty scene aside), where the
-        // mode looks for it.
-        SceneManager::ReplaceScenes(&engine->sceneManager, SceneId::Of<NoScene>());
-        Frame();
-        for (int32_t id = 0; id < 4; ++id)
-            AddPlayer(id);
-        std::srand(4100);
-        SceneManager::PushScene(&engine->sceneManager, SceneId::Of<ArenaScene>());
-        Frame();
-        IScene* top = engine->sceneManager.GetTopScene();
-        if (top == nullptr || top->GetSceneId() != SceneId::Of<ArenaScene>())
-            return;
-        arena = static_cast<ArenaScene*>(top);
-        for (int i = 0; i < 300 && !arena->IsRoundRunning(); ++i)
-            Frame();
-        if (auto* neo = dynamic_cast<DeathmatchNeoGameMode*>(mode))
-            ArmHazards(*neo);
-        for (int i = 0; i < 180; ++i)
-        {
-            Frame();
-            TendHazards();
-            if (i >= 120)
-                engine->DrawFrame();
-        }
-    }
-
-    // Neo's hazard modifiers, applied as the cheat applies them in a running
-    // round; null until they are.
-    IModifier* Hazard(int index) const
-    {
-        auto* neo = dynamic_cast<DeathmatchNeoGameMode*>(mode);
-        return neo != nullptr ? neo->GetModifier(index) : nullptr;
-    }
-
-    // Keeps a Neo round going with every hazard live; nothing in other modes.
-    void TendHazards()
-    {
-        auto* bombs = static_cast<LastResortModifier*>(Hazard(NeoRules::kLastResort));
-        if (arena == nullptr || bombs == nullptr)
-            return;
-        X::Space& world = arena->world;
-        X::Internal::Query<CPlayer, CHealth>::ForEach(world, [](X::Entity, CPlayer&, CHealth& health)
-                                                      { health.invulnerable = true; });
-        const glm::vec2 size = Hazards::LevelSize(arena->GetTileMap());
-        if (auto* crushers = static_cast<CrushersModifier*>(Hazard(NeoRules::kCrushers));
-            crushers != nullptr && world.IsValid(crushers->left) &&
-            world.GetComponent<CTransform>(crushers->left).GetPosition().x > 1.5f * size.x)
-        {
-            world.GetComponent<CTransform>(crushers->left).SetX(-0.5f * size.x);
-            world.GetComponent<CTransform>(crushers->right).SetX(1.5f * size.x);
-        }
-        if (auto* flood = static_cast<FloodModifier*>(Hazard(NeoRules::kFlood));
-            flood != nullptr && world.IsValid(flood->flood) &&
-            world.GetComponent<CTransform>(flood->flood).GetPosition().y > 1.5f * size.y)
-            world.GetComponent<CTransform>(flood->flood).SetY(FloodModifier::kStartTop - 0.5f * size.y);
-        while (bombs->bombs.size() + bombs->GetPendingBombs().size() < kBombCount)
-            LayBomb(*bombs, size);
-    }
-
-    // A bomb in the upper half of the level, owned by fighter 0, its fuse lit.
-    void LayBomb(LastResortModifier& bombs, glm::vec2 size)
-    {
-        X::Space& world = arena->world;
-        const float x = size.x * (0.2f + 0.2f * static_cast<float>(m_bombsLaid++ % kBombCount));
-        const CBomb owner(X::EntityRef{&world, arena->GetPlayerManager().GetPlayerEntity(0)});
-        bombs.bombs.push_back({bombs.SpawnBomb(world, {x, 0.6f * size.y}, owner), LastResortModifier::kFuse,
-                               LastResortModifier::kFuse, &world});
-    }
-
-    bool Running() const { return arena != nullptr && arena->IsRoundRunning() && !arena->IsRoundEnding(); }
-
-    // One engine update at the fixed step: the engine takes its step from
-    // the clock, so the last reading is moved back by the step.
-    void Frame()
-    {
-        engine->lastTicks = Platform::GetTicks() - static_cast<int64_t>(kStep * 1e7f);
-        (void)engine->Update();
-    }
-
-    Engine* engine = nullptr;
-    KorvaneGameMode* mode = nullptr;
-    ArenaScene* arena = nullptr;
-
-  private:
-    void ArmHazards(DeathmatchNeoGameMode& neo)
-    {
-        for (const int index : kNeoHazards)
-            (void)neo.ApplyModifier(index);
-        TendHazards();
-        m_bombsLaid = 0;
-    }
-
-    void EndMatch()
-    {
-        if (mode == nullptr)
-            return;
-        SceneManager::ReplaceScenes(&engine->sceneManager, SceneId::Of<NoScene>());
-        Frame();
-        engine->gameModeHolder->DestroyCurrentMode();
-        m_textures.clear();
-        mode = nullptr;
-        arena = nullptr;
-    }
-
-    void AddPlayer(int32_t id)
-    {
-        mode->players.push_back(MakeRoninPlayer(id, id, m_textures));
-        PlayerScore& record = mode->scores[id];
-        record.id = id;
-        record.joinOrder = id;
-    }
-
-    Game m_game{};
-    std::filesystem::path m_folder;
-    std::filesystem::path m_previous;
-    std::vector<RecolouredTexture> m_textures;
-    size_t m_bombsLaid = 0;
-};
-
-std::unique_ptr<ModeRound>& Round()
-{
-    static std::unique_ptr<ModeRound> round;
-    return round;
-}
+using BenchmarkSupport::ModeRound;
 
 // A round of the mode, or null with the benchmark skipped and the reason given.
 ModeRound* RunningRound(benchmark::State& state, int modeIndex)
 {
-    if (!BenchmarkSupport::HaveDisplay(state))
-        return nullptr;
-    if (!Round())
-        Round() = std::make_unique<ModeRound>();
-    Round()->Start(modeIndex);
-    if (!Round()->Running())
-    {
-        state.SkipWithError("the round did not start (the game, its levels or the arena)");
-        return nullptr;
-    }
-    return Round().get();
+    return ModeRound::Running(state, modeIndex);
 }
 
 std::string ModeName(int modeIndex)
@@ -274,11 +96,6 @@ std::string ModeName(int modeIndex)
     }
 }
 
-double Milliseconds(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 // A frame of a running round of the mode: Classic, or Neo with its hazards.
 void BM_RoundFrame(benchmark::State& state)
 {
@@ -286,39 +103,15 @@ void BM_RoundFrame(benchmark::State& state)
     ModeRound* round = RunningRound(state, modeIndex);
     if (round == nullptr)
         return;
-    double logic = 0.0;
-    double drawing = 0.0;
-    int64_t frames = 0;
-    const uint64_t allocationsBefore = BenchmarkSupport::AllocationCount();
-    for (auto _ : state)
-    {
-        const Clock::time_point start = Clock::now();
-        round->Frame();
-        const Clock::time_point updated = Clock::now();
-        round->engine->DrawFrame();
-        const Clock::time_point drawn = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(drawn - start).count());
-        logic += Milliseconds(updated - start);
-        drawing += Milliseconds(drawn - updated);
-        ++frames;
-        round->TendHazards();
-    }
-    if (frames == 0)
+    const std::optional<ModeRound::FrameFigures> figures =
+        round->TimeFrames(state, [] {}, [round] { round->TendHazards(); });
+    if (!figures)
         return;
-    if (!round->Running())
-    {
-        state.SkipWithError("the round ended during the run");
-        return;
-    }
-    const double allocations = double(BenchmarkSupport::AllocationCount() - allocationsBefore) / double(frames);
-    state.counters["logic ms"] = logic / double(frames);
-    state.counters["drawing ms"] = drawing / double(frames);
-    state.counters["allocations/frame"] = allocations;
     const std::string name = ModeName(modeIndex) + " ";
-    Figures()[name + "logic"] = logic / double(frames);
-    Figures()[name + "drawing"] = drawing / double(frames);
-    Figures()[name + "frame"] = (logic + drawing) / double(frames);
-    Figures()[name + "allocations per frame"] = allocations;
+    Figures()[name + "logic"] = figures->logic;
+    Figures()[name + "drawing"] = figures->drawing;
+    Figures()[name + "frame"] = figures->frame;
+    Figures()[name + "allocations per frame"] = figures->allocations;
 }
 
 // The mode's and the arena's updates of a steady frame, called as the engine
@@ -474,7 +267,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Round().reset();
+    ModeRound::StopIfStarted();
+    BenchmarkSupport::RunningGame::StopIfStarted();
 
     const std::map<std::string, double>& figures = Figures();
     for (const char* name : {"classic", "neo"})

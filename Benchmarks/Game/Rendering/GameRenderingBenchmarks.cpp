@@ -18,7 +18,9 @@
 // (sprites and shadow casters), four shadow-casting lights and four more, and
 // the shockwave and the aberration running. Its variants leave one part out,
 // so the differences give each part's share; one clears the whole light atlas
-// every frame instead of the tiles the lights use. The process's resident
+// every frame instead of the tiles the lights use. The platforms-and-lights
+// frame is the arena with nothing else: no busy load and both effects idle,
+// as a round is between its hits. The process's resident
 // memory is read during the arena frame.
 //
 // With KORVANE_PASS_TIMINGS=1 in the environment every chain's frames are
@@ -415,10 +417,11 @@ struct ArenaScene
         kNoLights = 1,
         kNoSpriteLoad = 2,    // without the busy scene's sprites, particles and text; the platforms stay
         kWholeAtlasClear = 3, // everything, the light pass clearing all of the 64 MB atlas
+        kPlatformsAndLights = 4, // the platforms and the 8 lights only, the effects idle
     };
 
     ArenaScene(hv::Device& device, GameRenderingContext& context, int64_t variant)
-        : load(variant == kNoSpriteLoad ? 0 : GameScene::kEverything)
+        : load(variant == kNoSpriteLoad || variant == kPlatformsAndLights ? int64_t{0} : int64_t{GameScene::kEverything})
     {
         white = Image::CreateBlank(4, 4, 4);
         std::memset(white.GetPixels(), 255, 4 * 4 * 4);
@@ -452,6 +455,8 @@ struct ArenaScene
         }
 
         // Both effects running for the whole measurement.
+        if (variant == kPlatformsAndLights)
+            return;
         context.GetPipeline<PostFX::Shockwave>()->SpawnAt(0, 1.0e6f, {200.0f, 120.0f});
         PostFX::ChromaticAberration& aberration = *context.GetPipeline<PostFX::ChromaticAberration>();
         aberration.duration = aberration.remaining = 1.0e6f;
@@ -481,7 +486,8 @@ void BM_ArenaFrame(benchmark::State& state)
             const std::map<int64_t, std::string> names = {{ArenaScene::kEverything, "arena"},
                                                           {ArenaScene::kNoLights, "arena, no lights"},
                                                           {ArenaScene::kNoSpriteLoad, "arena, no sprite load"},
-                                                          {ArenaScene::kWholeAtlasClear, "arena, whole atlas"}};
+                                                          {ArenaScene::kWholeAtlasClear, "arena, whole atlas"},
+                                                          {ArenaScene::kPlatformsAndLights, "platforms and lights"}};
             TimeFrames(state, *session.renderer, names.at(variant));
             if (variant == ArenaScene::kEverything)
                 ArenaResidentMegabytes() = ResidentMegabytes();
@@ -524,7 +530,8 @@ BENCHMARK(BM_ArenaFrame)
     ->Arg(ArenaScene::kEverything)
     ->Arg(ArenaScene::kNoLights)
     ->Arg(ArenaScene::kNoSpriteLoad)
-    ->Arg(ArenaScene::kWholeAtlasClear);
+    ->Arg(ArenaScene::kWholeAtlasClear)
+    ->Arg(ArenaScene::kPlatformsAndLights);
 BENCHMARK(BM_ClearAndPresentFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VkcubeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
@@ -545,16 +552,15 @@ int main(int argc, char** argv)
                     FrameAllocations().contains(name) ? FrameAllocations().at(name) : 0.0);
     for (const auto& [name, table] : PassTimes())
     {
-        std::printf("GPU ms per pass, %s:\n", name.c_str());
+        std::printf("GPU ms per pass (and share of all passes), %s:\n", name.c_str());
         double sum = 0.0;
         for (const auto& [pass, ms] : table)
-        {
-            std::printf("  %-20s %8.3f\n", pass.c_str(), ms);
             sum += ms;
-        }
+        for (const auto& [pass, ms] : table)
+            std::printf("  %-20s %8.3f %6.1f %%\n", pass.c_str(), ms, sum > 0.0 ? 100.0 * ms / sum : 0.0);
         std::printf("  %-20s %8.3f\n", "all passes", sum);
     }
-    for (const char* chain : {"game chain", "game scene", "arena"})
+    for (const char* chain : {"game chain", "platforms and lights", "game scene", "arena"})
         if (times.contains(chain))
             for (const char* anchor : {"clear and present", "vkcube"})
                 if (times.contains(anchor))

@@ -1,6 +1,8 @@
 #version 450
 // Adds the light's colour where its atlas channel is lit. The backdrop's depth
 // map (slot 0: none) dims the light on what lies deep in the backdrop.
+// Where the channel is dark the light adds exactly nothing (the blend adds
+// zero to the picture), so the fragment is dropped before the depth map is read.
 #include "GlobalSet.glsl"
 
 layout(set = 1, binding = 0) uniform sampler2D u_lightAtlas;
@@ -21,6 +23,8 @@ void main()
 {
     const ivec2 texel = clamp(ivec2(floor(v_atlasTexel)), ivec2(0), ivec2(4095));
     const float lit = dot(texelFetch(u_lightAtlas, texel, 0), u_light.channelMask);
+    if (lit <= 0.0)
+        discard;
     float depth = 1.0;
     if (u_light.depthMapIndex != 0)
     {

@@ -6,8 +6,10 @@
 #include "Engine/Source/ECS/TransformHandle.h"
 #include "Engine/Source/Renderer/Renderer.h"
 #include "Game/Rendering/CCamera.h"
+#include "Game/Rendering/GameContextOf.h"
 #include "Game/Rendering/GameRenderingContext.h"
 #include "Game/Rendering/PassFrame.h"
+#include "Game/Rendering/QueryCount.h"
 
 #include <stdexcept>
 
@@ -118,6 +120,20 @@ void DebugPipeline::WriteShapeUniforms()
         });
 }
 
+void DebugPipeline::RecordSceneColourToShaderRead(vk::CommandBuffer cmd)
+{
+    GameRenderingContext& context = GameContextOf(*this);
+    const vk::ImageMemoryBarrier toRead(
+        vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eShaderRead | vk::AccessFlagBits::eTransferRead,
+        vk::ImageLayout::eColorAttachmentOptimal, vk::ImageLayout::eShaderReadOnlyOptimal, VK_QUEUE_FAMILY_IGNORED,
+        VK_QUEUE_FAMILY_IGNORED,
+        context.GetTarget(GameRenderingContext::SceneColour).image.Get(),
+        vk::ImageSubresourceRange(vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1));
+    cmd.pipelineBarrier(vk::PipelineStageFlagBits::eColorAttachmentOutput,
+                        vk::PipelineStageFlagBits::eFragmentShader | vk::PipelineStageFlagBits::eTransfer, {}, {}, {},
+                        toRead);
+}
+
 void DebugPipeline::DrawShapes(vk::CommandBuffer cmd, uint32_t image)
 {
     std::vector<X::Space*>& spaces = X::Internal::GetSpaces();
@@ -163,6 +179,16 @@ vk::CommandBuffer* DebugPipeline::Record()
             space.AddComponent<CUniformsDebug>(entity, std::move(shape.uniforms));
         }
         pendingShapes->clear();
+    }
+
+    if (Rendering::CountInLiveSpaces<CTransform, CRenderDebug, CUniformsDebug>() == 0 &&
+        !Rendering::OpensScenePicture(*this, PassSlot::Debug))
+    {
+        // Nothing to draw: of the render pass only its move of the picture
+        // into the layout the output pass reads remains.
+        RecordSceneColourToShaderRead(cmd);
+        cmd.end();
+        return GetCommandBuffer();
     }
 
     WriteShapeUniforms();

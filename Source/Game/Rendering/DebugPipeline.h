@@ -68,6 +68,8 @@ class DebugPipeline : public hv::IGraphicsPipeline
     Rendering::PassTarget MakeTarget();
     void WriteShapeUniforms();
     void DrawShapes(vk::CommandBuffer cmd, uint32_t image);
+    // What the render pass does to the picture when it draws nothing.
+    void RecordSceneColourToShaderRead(vk::CommandBuffer cmd);
 
     X::Space* m_shapeSpace = nullptr;
     vk::AttachmentDescription m_attachment;

@@ -11,6 +11,7 @@
 #include "Game/Rendering/CParticleEmitter.h"
 #include "Game/Rendering/CTextureRender.h"
 #include "Game/Rendering/GameRenderingContext.h"
+#include "Game/Rendering/QueryCount.h"
 #include "Game/Rendering/PassFrame.h"
 
 #include <array>
@@ -175,6 +176,9 @@ void ForwardInstancedPipeline::DrawList(vk::CommandBuffer cmd)
 
 vk::CommandBuffer* ForwardInstancedPipeline::Record()
 {
+    if (Rendering::CountInLiveSpaces<CTextureRender, CTransform, CParticleEmitter>() == 0 &&
+        !Rendering::OpensScenePicture(*this, PassSlot::Particles))
+        return nullptr;
     hv::Device& device = *GetOwner();
     hv::Descriptors& descriptors = device.GetDescriptors();
     const uint32_t image = device.GetImageIndex();

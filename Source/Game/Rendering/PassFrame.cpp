@@ -225,6 +225,12 @@ void CreateFrameBuffers(hv::Device& device, vk::RenderPass renderPass, const Pas
     }
 }
 
+bool OpensScenePicture(const hv::IGraphicsPipeline& pass, PassSlot slot)
+{
+    const GameRenderingContext* context = pass.GetRenderer()->GetRenderingContext<GameRenderingContext>();
+    return context == nullptr || !context->SceneColourDrawnBefore(slot);
+}
+
 void SetViewportAndScissor(vk::CommandBuffer commandBuffer, vk::Extent2D extent)
 {
     commandBuffer.setViewport(

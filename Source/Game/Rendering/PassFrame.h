@@ -28,6 +28,8 @@
 #include <vector>
 #include <vulkan/vulkan.hpp>
 
+enum class PassSlot : uint8_t;
+
 namespace Rendering
 {
 // The package's compiled modules. Every asset is reflected (in asset-name
@@ -181,6 +183,12 @@ template <typename V> void DrawMesh(vk::CommandBuffer commandBuffer, const hv::M
     else
         commandBuffer.draw(mesh.vertexBuffer.vertexCount, 1, 0, 0);
 }
+
+// True when the pass in `slot` opens the frame's picture (no earlier pass of
+// the renderer's game context draws the scene colour, so this one clears it).
+// A scene pass with nothing to draw leaves its render pass out of the frame,
+// which keeps the picture as it is, unless it is this opener.
+bool OpensScenePicture(const hv::IGraphicsPipeline& pass, PassSlot slot);
 
 // The usual viewport and scissor over an extent, depth 0 to 1.
 void SetViewportAndScissor(vk::CommandBuffer commandBuffer, vk::Extent2D extent);

@@ -12,6 +12,7 @@
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/GameRenderingContext.h"
 #include "Game/Rendering/PassFrame.h"
+#include "Game/Rendering/QueryCount.h"
 
 #include <cstdio>
 #include <cstring>
@@ -129,6 +130,9 @@ void TextPipeline::UpdateFontAtlases()
 
 vk::CommandBuffer* TextPipeline::Record()
 {
+    if (Rendering::CountInLiveSpaces<CTransform, CRender, CTextBox>() == 0 &&
+        !Rendering::OpensScenePicture(*this, PassSlot::Text))
+        return nullptr;
     hv::Device& device = *GetOwner();
     const uint32_t image = device.GetImageIndex();
     vk::CommandBuffer cmd = BeginCommandBuffer();

@@ -26,6 +26,10 @@ void TranslucentPipeline::CreatePipeline()
 
 vk::CommandBuffer* TranslucentPipeline::Record()
 {
+    // The object pass, earlier in the frame, filled the list; its render pass
+    // loads the picture, so without a draw it would leave it as it is.
+    if (forward->drawLists[1].empty())
+        return nullptr;
     vk::CommandBuffer cmd = BeginCommandBuffer();
     forward->RecordTranslucent(cmd);
     cmd.end();

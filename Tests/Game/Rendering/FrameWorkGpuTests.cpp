@@ -1,8 +1,9 @@
 // What the frame leaves out or merges must not change the picture: the object,
 // translucent and text passes drawn as merged instanced runs against one draw
 // per sprite or glyph, the idle post effects skipped against run as copies,
-// the output pass's copy onto the swapchain image against its draw, and the
-// particles' copy of their live slots only.
+// the scene passes with nothing to draw left out against their empty render
+// passes, the output pass's copy onto the swapchain image against its draw,
+// and the particles' copy of their live slots only.
 #include "Engine/Source/Assets/Image.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/ECS/CTransform.h"
@@ -11,9 +12,11 @@
 #include "Game/Rendering/CLight.h"
 #include "Game/Rendering/CParticleEmitter.h"
 #include "Game/Rendering/CRender.h"
+#include "Game/Rendering/CRenderDebug.h"
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/CTextureRender.h"
 #include "Game/Rendering/CUniformsForward.h"
+#include "Game/Rendering/CUniformsDebug.h"
 #include "Game/Rendering/ForwardPipeline.h"
 #include "Game/Rendering/OutputPipeline.h"
 #include "Game/Rendering/PostFX/ChromaticAberration.h"
@@ -230,6 +233,49 @@ TEST_F(FrameWorkTest, TheOutputCopyPresentsThePictureTheOutputDrawPresents)
     const uint8_t* sprite = copied.At(100, copied.height - 1 - 120);
     EXPECT_EQ((Rgb{sprite[0], sprite[1], sprite[2]}), kSlate);
 }
+TEST_F(FrameWorkTest, ScenePassesWithNothingToDrawLeaveThePictureTheirEmptyRenderPassesLeave)
+{
+    StartContext();
+    MakeTextures();
+    X::Space space;
+    Sprite(space, {220.0f, 180.0f}, {160.0f, 90.0f}, 0.1f, glm::vec4(1.0f), slate->slot);
+    Sprite(space, {400.0f, 160.0f}, {60.0f, 120.0f}, 0.2f, Colour(kAmber), bone->slot);
+    const X::Entity light = space.CreateEntity();
+    space.AddComponent<CTransform>(light).SetPosition({260.0f, 160.0f});
+    space.AddComponent<CLight>(light, glm::vec4(1.0f, 0.8f, 0.45f, 1.0f), 140.0f, 1);
+    // No translucent sprite, text box, emitter or debug shape: their passes
+    // record no render pass (the debug pass only moves the picture into the
+    // layout the output pass reads).
+    const Golden::Pixels skipped = Capture(2);
+
+    // One of each that draws nothing, so every such pass records its render
+    // pass again, with no draw in it.
+    const X::Entity pane = Sprite(space, {300.0f, 200.0f}, {80.0f, 80.0f}, 0.3f, Colour(kRed, 0.5f), bone->slot);
+    space.GetComponent<CRender>(pane).visible = false;
+    const X::Entity box = space.CreateEntity();
+    space.AddComponent<CTransform>(box, glm::vec2(320.0f, 100.0f), glm::vec2(200.0f, 14.0f), 0.5f);
+    space.AddComponent<CRender>(box, SharedMeshes::Quad).visible = false;
+    space.AddComponent<CTextBox>(box, "Fonts:Vector:SourceCodePro", "UNSEEN", 1);
+    const X::Entity emitter = space.CreateEntity();
+    space.AddComponent<CTransform>(emitter, glm::vec2(0.0f), glm::vec2(1.0f), 0.0f);
+    space.AddComponent<CTextureRender>(emitter, SharedMeshes::ScreenQuad).visible = false;
+    CParticleEmitter::Add(
+        space, emitter, 1.0f, 8, [](const int*, int, ParticleData&, ParticleArchetype&, CParticleEmitter::Info&) {},
+        {});
+    const X::Entity shape = space.CreateEntity();
+    space.AddComponent<CTransform>(shape);
+    space.AddComponent<CRenderDebug>(shape);
+    space.AddComponent<CUniformsDebug>(shape);
+    const Golden::Pixels recorded = Capture(2);
+
+    EXPECT_EQ(DifferingPixels(skipped, recorded), 0u);
+    // And the picture is the scene's: the slate sprite shows over the clear colour.
+    const uint8_t* sprite = skipped.At(220, skipped.height - 1 - 180);
+    EXPECT_GT(int(sprite[2]), 100);
+    if (const char* dir = std::getenv("KORVANE_CAPTURE_DIR"))
+        Golden::WritePng(std::filesystem::path(dir) / "EmptyScenePassesSkipped.png", skipped);
+}
+
 TEST_F(FrameWorkTest, AParticleRingThatWrappedIsDrawnFromBothOfItsLiveParts)
 {
     StartContext();

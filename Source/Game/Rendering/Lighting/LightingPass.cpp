@@ -5,6 +5,7 @@
 #include "Game/Rendering/CCamera.h"
 #include "Game/Rendering/GameContextOf.h"
 #include "Game/Rendering/GameRenderingContext.h"
+#include "Game/Rendering/QueryCount.h"
 
 #include <stdexcept>
 #include <string>
@@ -13,12 +14,7 @@ namespace Lighting
 {
 uint64_t CountLights()
 {
-    const LightQuery& query = LightQuery::Instance();
-    uint64_t count = 0;
-    for (X::Space* space : X::Internal::GetSpaces())
-        for (const X::Internal::Archetype* archetype : query.GetArchetypes(space->GetArchetypeGraph().GetSpaceId()))
-            count += archetype->table.count;
-    return count;
+    return Rendering::CountInLiveSpaces<CTransform, CLight>();
 }
 
 glm::vec2 LightWorldPosition(X::Space& space, X::Entity entity)
