@@ -34,8 +34,14 @@ struct Button
     }
 };
 
-inline Button Key(SDL_Scancode key) { return {key, nullptr, SDL_CONTROLLER_BUTTON_INVALID}; }
-inline Button Pad(VirtualController& pad, SDL_GameControllerButton button) { return {SDL_SCANCODE_UNKNOWN, &pad, button}; }
+inline Button Key(SDL_Scancode key)
+{
+    return {key, nullptr, SDL_CONTROLLER_BUTTON_INVALID};
+}
+inline Button Pad(VirtualController& pad, SDL_GameControllerButton button)
+{
+    return {SDL_SCANCODE_UNKNOWN, &pad, button};
+}
 
 struct Step
 {
@@ -94,9 +100,9 @@ inline Step WaitForScene(const std::string& name, float seconds = 5.0f)
 // Waits until a scene of class T is on top.
 template <typename T> Step WaitForScene(float seconds = 5.0f)
 {
-    return WaitUntil(std::string("a ") + typeid(T).name() + " on top",
-                     [] { return dynamic_cast<T*>(Engine::Get()->sceneManager.GetTopScene()) != nullptr; },
-                     seconds);
+    return WaitUntil(
+        std::string("a ") + typeid(T).name() + " on top",
+        [] { return dynamic_cast<T*>(Engine::Get()->sceneManager.GetTopScene()) != nullptr; }, seconds);
 }
 
 inline Step Wait(int frames)
@@ -105,6 +111,31 @@ inline Step Wait(int frames)
             {
                 for (int i = 0; i < frames; ++i)
                     hands.Turn();
+                return true;
+            }};
+}
+
+// Turns until `done` holds, calling `drive` before each turn: it sets this
+// frame's keys and buttons from what it reads of the game, as a player
+// watching the screen would.
+inline Step Steer(std::string what, std::function<void()> drive, std::function<bool()> done, float seconds = 5.0f)
+{
+    return {"steer until " + what,
+            [drive = std::move(drive), done = std::move(done), seconds](PlayerHands& hands, std::string& why)
+            {
+                float time = 0.0f;
+                while (!done())
+                {
+                    if (time > seconds || hands.GameOf().quit)
+                    {
+                        why = "not so after " + std::to_string(seconds) + " s; the top scene is \"" +
+                              TopSceneName(hands.EngineOf()) + "\"";
+                        return false;
+                    }
+                    drive();
+                    hands.Turn();
+                    time += hands.EngineOf().deltaTime;
+                }
                 return true;
             }};
 }
