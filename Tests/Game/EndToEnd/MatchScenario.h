@@ -312,10 +312,7 @@ class MatchScenario : public GpuTest::Test
             WaitForScene("Intro Scene"),
             WaitUntil("the pad is open", [this] { return hands.Opened(*pad); }),
             Wait(20),
-            Hold(enter),
-            Hold(enter),
-            Hold(enter),
-            Hold(enter), // through the intro's cards
+            Hold(enter), Hold(enter), Hold(enter), Hold(enter), // through the intro's cards
             WaitForScene("Game Main Menu Scene"),
             Wait(50),
             Hold(enter), // START GAME
@@ -328,7 +325,7 @@ class MatchScenario : public GpuTest::Test
             Hold(enter),
             WaitForScene("Player Select Scene"),
             Wait(50),
-            Hold(padA),  // the pad joins
+            Hold(padA), // the pad joins
             Hold(enter), // the keyboard joins
             Expect("the keyboard has a panel",
                    [this]
@@ -336,7 +333,7 @@ class MatchScenario : public GpuTest::Test
                        auto* select = dynamic_cast<PlayerSelectScene*>(game.engine->sceneManager.GetTopScene());
                        return select != nullptr && select->FindPanel(KeyboardId()) != nullptr;
                    }),
-            Hold(padA),  // READY
+            Hold(padA), // READY
             Hold(enter), // READY
             WaitForScene("Controls Scene"),
             WaitUntil("the controls picture has faded in",
@@ -348,8 +345,7 @@ class MatchScenario : public GpuTest::Test
             Hold(enter),
             WaitForScene("Arena Scene"),
             WaitUntil("both players stand in the arena", [this] { return PlayerAt(true) && PlayerAt(false); }),
-            WaitUntil(
-                "the round runs", [this] { return Arena() != nullptr && Arena()->IsRoundRunning(); }, 8.0f),
+            WaitUntil("the round runs", [this] { return Arena() != nullptr && Arena()->IsRoundRunning(); }, 8.0f),
         };
         steps.insert(steps.end(), rest.begin(), rest.end());
         return steps;

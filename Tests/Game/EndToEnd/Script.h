@@ -34,14 +34,8 @@ struct Button
     }
 };
 
-inline Button Key(SDL_Scancode key)
-{
-    return {key, nullptr, SDL_CONTROLLER_BUTTON_INVALID};
-}
-inline Button Pad(VirtualController& pad, SDL_GameControllerButton button)
-{
-    return {SDL_SCANCODE_UNKNOWN, &pad, button};
-}
+inline Button Key(SDL_Scancode key) { return {key, nullptr, SDL_CONTROLLER_BUTTON_INVALID}; }
+inline Button Pad(VirtualController& pad, SDL_GameControllerButton button) { return {SDL_SCANCODE_UNKNOWN, &pad, button}; }
 
 struct Step
 {
@@ -100,9 +94,9 @@ inline Step WaitForScene(const std::string& name, float seconds = 5.0f)
 // Waits until a scene of class T is on top.
 template <typename T> Step WaitForScene(float seconds = 5.0f)
 {
-    return WaitUntil(
-        std::string("a ") + typeid(T).name() + " on top",
-        [] { return dynamic_cast<T*>(Engine::Get()->sceneManager.GetTopScene()) != nullptr; }, seconds);
+    return WaitUntil(std::string("a ") + typeid(T).name() + " on top",
+                     [] { return dynamic_cast<T*>(Engine::Get()->sceneManager.GetTopScene()) != nullptr; },
+                     seconds);
 }
 
 inline Step Wait(int frames)
