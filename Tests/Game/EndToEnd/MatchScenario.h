@@ -363,8 +363,8 @@ class MatchScenario : public GpuTest::Test
     bool OnTheFloor(const Fighter& f) const { return f.grounded && f.at.y < FloorTop(); }
 
     // Every fighter runs towards the middle until it walks off its platform,
-    // and on over the ones below, to the floor; one stuck against a wall
-    // turns round.
+    // and on over the ones below, to the floor; one that lands on another's
+    // head is let down by the one below stepping aside.
     Step AllToTheFloor()
     {
         auto heading = std::make_shared<std::map<int32_t, int>>();
@@ -375,15 +375,31 @@ class MatchScenario : public GpuTest::Test
             [this, heading, stuck, last]
             {
                 std::map<int32_t, Moves> wanted;
-                for (const auto& [id, f] : Fighters())
+                const std::map<int32_t, Fighter> fighters = Fighters();
+                for (const auto& [id, f] : fighters)
                 {
                     if (OnTheFloor(f))
+                    {
+                        // Someone landed on this one's head: step out from
+                        // under it, towards the middle.
+                        for (const auto& [other, o] : fighters)
+                            if (other != id && !OnTheFloor(o) && std::abs(o.at.x - f.at.x) < 40.0f &&
+                                o.at.y > f.at.y && o.at.y < f.at.y + 60.0f)
+                            {
+                                const bool leftHalf = f.at.x < Arena()->GetLevelSize().x / 2.0f;
+                                wanted[id].right = leftHalf;
+                                wanted[id].left = !leftHalf;
+                            }
                         continue;
+                    }
                     if (!heading->contains(id))
                         (*heading)[id] = f.at.x < Arena()->GetLevelSize().x / 2.0f ? 1 : -1;
+                    // Stuck against a wall, or on a ledge that runs on too
+                    // long (another fighter's head, a platform with walls):
+                    // turn round.
                     const bool still = f.grounded && std::abs(f.at.x - (*last)[id]) < 0.5f;
-                    (*stuck)[id] = still ? (*stuck)[id] + 1 : 0;
-                    if ((*stuck)[id] > 20)
+                    (*stuck)[id] = still ? (*stuck)[id] + 8 : (*stuck)[id] + 1;
+                    if ((*stuck)[id] > 160)
                     {
                         (*heading)[id] = -(*heading)[id];
                         (*stuck)[id] = 0;
@@ -402,7 +418,7 @@ class MatchScenario : public GpuTest::Test
                         return false;
                 return true;
             },
-            6.0f);
+            10.0f);
     }
 
     // The fighters from left to right.
