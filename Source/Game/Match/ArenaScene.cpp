@@ -200,7 +200,7 @@ void ArenaScene::SpawnPlayers(const std::vector<PlayerInfo>& players)
                 points.push_back(tile.point);
         centre = GetLevelSize() * 0.5f;
     }
-    std::mt19937 shuffle{std::random_device{}()};
+    std::mt19937 shuffle = RandomShuffler();
     std::shuffle(points.begin(), points.end(), shuffle);
 
     m_players.spawnPoints.clear();

@@ -21,6 +21,7 @@
 #include "Game/Players/CPlayer.h"
 #include "Game/Players/PlayerContent.h"
 #include "Game/Players/PlayerEvents.h"
+#include "Game/Players/RandomNumber.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/CUniformsForward.h"
@@ -199,7 +200,7 @@ void OddballGameMode::SpawnBall(glm::vec2 position, glm::vec2 velocity)
         }
         for (const Tiles::SpawnPoint& spawn : arena->GetPlayerManager().spawnPoints)
             spawns.push_back(spawn.point);
-        std::mt19937 shuffle{std::random_device{}()};
+        std::mt19937 shuffle = RandomShuffler();
         position = OddballRules::PickBallSpawn(tiles, spawns, arena->GetLevelSize() * 0.5f, shuffle);
     }
 

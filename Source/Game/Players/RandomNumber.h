@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 
 inline uint32_t RandomNumber()
 {
@@ -18,4 +19,11 @@ inline uint32_t RandomNumber()
 inline float RandomFraction()
 {
     return static_cast<float>(static_cast<double>(RandomNumber()) * (1.0 / 4294967296.0));
+}
+
+// A twister for a shuffle (spawn points, the ball's tile), seeded by one draw
+// of the C generator so that the shuffle repeats with the seed as well.
+inline std::mt19937 RandomShuffler()
+{
+    return std::mt19937{static_cast<std::mt19937::result_type>(std::rand())};
 }

@@ -109,6 +109,31 @@ inline Step Wait(int frames)
             }};
 }
 
+// Turns until `done` holds, calling `drive` before each turn: it sets this
+// frame's keys and buttons from what it reads of the game, as a player
+// watching the screen would.
+inline Step Steer(std::string what, std::function<void()> drive, std::function<bool()> done, float seconds = 5.0f)
+{
+    return {"steer until " + what,
+            [drive = std::move(drive), done = std::move(done), seconds](PlayerHands& hands, std::string& why)
+            {
+                float time = 0.0f;
+                while (!done())
+                {
+                    if (time > seconds || hands.GameOf().quit)
+                    {
+                        why = "not so after " + std::to_string(seconds) + " s; the top scene is \"" +
+                              TopSceneName(hands.EngineOf()) + "\"";
+                        return false;
+                    }
+                    drive();
+                    hands.Turn();
+                    time += hands.EngineOf().deltaTime;
+                }
+                return true;
+            }};
+}
+
 // Down without a turn; the next waiting step lets the game see it.
 inline Step Press(Button button)
 {

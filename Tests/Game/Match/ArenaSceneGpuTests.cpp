@@ -29,6 +29,33 @@ TEST_F(ArenaSceneTest, GetsALevelAndItsPlayersAtDistinctSpawnPointsWithShadows)
     EXPECT_GE(arena->GetPlayerManager().spawnPoints.size(), 4u) << "respawns pick from every spawn point";
 }
 
+TEST_F(ArenaSceneTest, TheSameSeedDealsTheSameSpawnsAgain)
+{
+    // A seeded run repeats: the level, the order of the spawn points and the
+    // player on each come from the C generator.
+    const auto deal = [this]
+    {
+        std::vector<glm::vec2> dealt;
+        for (const Tiles::SpawnPoint& spawn : arena->GetPlayerManager().spawnPoints)
+            dealt.push_back(spawn.point);
+        for (const int32_t id : {0, 1})
+            dealt.push_back(
+                arena->world.GetComponent<CTransform>(arena->GetPlayerManager().GetPlayerEntity(id)).GetPosition());
+        return std::pair{arena->GetTileMap(), dealt};
+    };
+    const auto first = deal();
+    SceneManager::ReplaceScenes(&engine->sceneManager, SceneId::Of<NoScene>());
+    Frame();
+    std::srand(4100);
+    SceneManager::PushScene(&engine->sceneManager, SceneId::Of<ArenaScene>());
+    Frame();
+    arena = Top<ArenaScene>();
+    ASSERT_NE(arena, nullptr);
+    const auto second = deal();
+    EXPECT_EQ(second.first, first.first) << "the same level";
+    EXPECT_EQ(second.second, first.second) << "the same spawn points in the same order, the same player on each";
+}
+
 TEST_F(ArenaSceneTest, ReadyThenGoOnTheRoundStartAndGoGoesHalfASecondLater)
 {
     int starts = 0;

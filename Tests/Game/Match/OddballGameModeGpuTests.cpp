@@ -116,6 +116,25 @@ TEST_F(OddballTest, TheBallWaitsOnAnOddballTileAndStaysStillUntilGo)
     EXPECT_LT(TransformOf(Ball()).GetPosition().y, air.y) << "it falls once the round runs";
 }
 
+TEST_F(OddballTest, TheSameSeedPutsTheBallOnTheSameTile)
+{
+    // A seeded run repeats: the ball's tile comes from the C generator.
+    ASSERT_GE(BallTiles().size(), 2u) << "a level with a choice of tiles";
+    const auto placed = [this](unsigned seed)
+    {
+        arena->world.DestroyEntity(Ball());
+        std::srand(seed);
+        Oddball().SpawnBall(OddballGameMode::kRandomTile, {0.0f, 0.0f});
+        return TransformOf(Ball()).GetPosition();
+    };
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u})
+    {
+        SCOPED_TRACE(seed);
+        const glm::vec2 first = placed(seed);
+        EXPECT_EQ(placed(seed), first);
+    }
+}
+
 TEST_F(OddballTest, OfTwoTouchesInOneStepTheFirstTakesTheBall)
 {
     RunToGo();

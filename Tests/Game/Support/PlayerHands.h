@@ -52,11 +52,13 @@ class PlayerHands
     Game& GameOf() const { return m_game; }
     Engine& EngineOf() const { return *m_game.engine; }
 
-    // One turn of the main loop.
+    // One turn of the main loop; `watch`, when set, looks at the game after it.
     void Turn()
     {
         Game::Update(m_game);
         Game::Render(m_game);
+        if (watch)
+            watch();
     }
 
     template <typename T> bool TopIs() const
@@ -149,6 +151,9 @@ class PlayerHands
     }
 
     FakeInputStateSource* keys = nullptr;
+    // Reads the game after every turn (a scenario's record of what happened);
+    // it must not move the game on.
+    std::function<void()> watch;
 
   private:
     Game& m_game;
