@@ -16,11 +16,11 @@
 //   entities of the engine's space and of the arena's world and UI (the
 //   level's own tiles are compared with the first round on the same level).
 //   Whatever differs is named with both counts.
-// - The resident memory at the end is within 5% of what it was after the
-//   first minute. By then the start-up, the first arena and the first
-//   roulette have loaded what they keep, and the sanitizers' allocator has
-//   filled its quarantine of freed blocks, which otherwise reads as growth.
-// The sanitizers watch every allocation and, at exit, report any leak.
+// - The resident memory at the last round start is within 5% of that at the
+//   first round start after the first minute: by then the start-up and the
+//   first arena have loaded what they keep. Round starts are compared with
+//   round starts, since a round's own allocations come and go between them.
+// The sanitizers watch every allocation and, at exit, report leaks.
 
 #include "Engine/Source/Core/Countdown.h"
 #include "Engine/Source/ECS/CHierarchy.h"
@@ -49,6 +49,15 @@
 #include <string>
 #include <unistd.h>
 #include <utility>
+
+// AddressSanitizer holds freed blocks in a quarantine (256 MiB by default) to
+// catch late uses; it fills over minutes of play and reads as growth of the
+// resident memory. A small one fills within the warm-up and still catches a
+// use soon after the free. ASAN_OPTIONS can still set it.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
 
 namespace
 {
