@@ -51,9 +51,11 @@
 #include <utility>
 
 // AddressSanitizer holds freed blocks in a quarantine (256 MiB by default) to
-// catch late uses; it fills over minutes of play and reads as growth of the
-// resident memory. A small one fills within the warm-up and still catches a
-// use soon after the free. ASAN_OPTIONS can still set it.
+// catch late uses. A full one hides leaks from the check at exit (a block
+// leaked every frame went unreported), and while it fills over minutes of
+// play it reads as growth of the resident memory. A small one fills within
+// the warm-up and still catches a use soon after the free. ASAN_OPTIONS can
+// still set it.
 extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
 {
     return "quarantine_size_mb=16";
