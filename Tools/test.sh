@@ -2,7 +2,8 @@
 # Builds everything and runs every test:
 #   1. a sanitized build (AddressSanitizer + UndefinedBehaviorSanitizer): the
 #      headless tests, then the GPU tests under Xvfb on lavapipe with the
-#      Khronos validation layer;
+#      Khronos validation layer, then the soak: Classic and Neo matches for
+#      three minutes with leak checking at its exit;
 #   2. an optimised build: every benchmark once, briefly;
 #   3. a clang build: each libFuzzer target for a bounded time.
 set -euo pipefail
@@ -25,6 +26,13 @@ echo "== GPU tests (Xvfb, lavapipe, validation layer)"
 # Each GPU test program starts an Xvfb display of its own (Tools/own-display.sh);
 # the end-to-end scenarios (label e2e) are GPU programs and run here.
 ctest --test-dir build/asan -L gpu -j 4 --output-on-failure
+
+echo "== soak (Classic and Neo matches, leak checking at the end)"
+# Alone, after the GPU tests: it plays for a fixed wall time on one core, and
+# beside the GPU programs it would play fewer rounds in that time.
+ctest --test-dir build/asan -L soak --output-on-failure
+# Its closing line: the rounds played and the resident memory's growth.
+grep -h '^soak: .*resident memory' build/asan/Testing/Temporary/LastTest.log || true
 
 echo "== optimised build and benchmarks"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF -DKORVANE_BENCHMARKS=ON

@@ -489,6 +489,23 @@ class MatchScenario : public GpuTest::Test
                 }};
     }
 
+    // On the pause menu: EXIT TO MENU, then CONFIRM. The match ends and a new
+    // one of the mode starts at the player select.
+    static std::vector<Step> ExitThroughThePauseMenu()
+    {
+        const Button down = Key(SDL_SCANCODE_DOWN);
+        const Button enter = Key(SDL_SCANCODE_RETURN);
+        return {
+            Wait(30),
+            Hold(down), // CONTROLS
+            Hold(down), // EXIT TO MENU
+            Hold(enter),
+            Wait(10),
+            Hold(down), // KEEP PLAYING to CONFIRM
+            Hold(enter),
+            WaitForScene("Player Select Scene", 5.0f),
+        };
+    }
     TestSupport::TempDir root{"korvane-e2e-match"};
     Game game{};
     PlayerHands hands{game};

@@ -27,8 +27,6 @@ TEST_F(PauseTest, PauseFreezesTheRoundResumeGoesOnFocusLossPausesAndExitEndsTheM
     ASSERT_TRUE(Play(hands, ToTheArena(0)));
     const Button pause = Key(SDL_SCANCODE_P);
     const Button right = Key(SDL_SCANCODE_D);
-    const Button down = Key(SDL_SCANCODE_DOWN);
-    const Button enter = Key(SDL_SCANCODE_RETURN);
 
     glm::vec2 mine{}, theirs{};
     const auto note = [&]
@@ -70,17 +68,10 @@ TEST_F(PauseTest, PauseFreezesTheRoundResumeGoesOnFocusLossPausesAndExitEndsTheM
     lost.type = SDL_WINDOWEVENT;
     lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     ASSERT_EQ(SDL_PushEvent(&lost), 1) << SDL_GetError();
+    ASSERT_TRUE(Play(hands, {WaitForScene("Pause Scene", 1.0f)}));
+    // A new match of the mode with the same players.
+    ASSERT_TRUE(Play(hands, ExitThroughThePauseMenu()));
     ASSERT_TRUE(Play(hands, {
-                               WaitForScene("Pause Scene", 1.0f),
-                               Wait(30),
-                               Hold(down), // CONTROLS
-                               Hold(down), // EXIT TO MENU
-                               Hold(enter),
-                               Wait(10),
-                               Hold(down), // KEEP PLAYING to CONFIRM
-                               Hold(enter),
-                               // A new match of the mode with the same players.
-                               WaitForScene("Player Select Scene", 5.0f),
                                Expect("the match music stopped", [] { return !MatchMusicPlaying(); }),
                                Expect("only the player select is on the stack",
                                       [&] { return game.engine->sceneManager.GetStack().size() == 1; }),
