@@ -7,6 +7,7 @@
 #include "Engine/Source/Physics/ContactTests.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
@@ -66,6 +67,32 @@ TEST(CollisionGeometry, HullOfASquareSweptSidewaysDropsTheCollinearCorners)
     EXPECT_TRUE(has({-0.5f, -0.5f}));
     EXPECT_TRUE(has({3.5f, 0.5f}));
     EXPECT_TRUE(has({3.5f, -0.5f}));
+}
+
+// Points a hair apart (closer than kEpsilon on both axes) count as one: each
+// pair of twins on a tiny ring leaves exactly one point, and so do the chains'
+// shared ends. Rings of few and of many points are both taken.
+TEST(CollisionGeometry, HullKeepsOnePointOfEveryPairOfTwins)
+{
+    for (int count : {12, 80})
+    {
+        std::vector<glm::vec2> points;
+        for (int i = 0; i < count; ++i)
+        {
+            const float angle = static_cast<float>(i) * 6.2831855f / static_cast<float>(count) + 0.1f;
+            const glm::vec2 p{1e-5f * std::cos(angle), 1e-5f * std::sin(angle)};
+            points.push_back(p);
+            points.push_back(p + glm::vec2(5e-8f, 0.0f));
+        }
+        const std::vector<glm::vec2> hull = ConvexHull(points);
+        EXPECT_EQ(hull.size(), static_cast<size_t>(count)) << count << " points";
+        for (size_t i = 0; i < hull.size(); ++i)
+        {
+            for (size_t j = i + 1; j < hull.size(); ++j)
+                EXPECT_FALSE(std::fabs(hull[i].x - hull[j].x) < kEpsilon && std::fabs(hull[i].y - hull[j].y) < kEpsilon)
+                    << count << " points: " << i << " and " << j;
+        }
+    }
 }
 
 // For random point clouds: the hull is a strictly convex ring (all turns one

@@ -1,7 +1,9 @@
 #include "Engine/Source/Physics/CollisionGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <glm/geometric.hpp>
 
@@ -104,6 +106,42 @@ bool Near(glm::vec2 a, glm::vec2 b)
 {
     return (static_cast<int>(std::fabs(a.x - b.x) < kEpsilon) & static_cast<int>(std::fabs(a.y - b.y) < kEpsilon)) != 0;
 }
+
+constexpr size_t kMaskedHullPoints = 64;
+// The size up to which libstdc++'s std::sort sorts by insertion alone.
+constexpr size_t kPlainSortPoints = 16;
+
+// The same drop as the scan in ConvexHull, for a sequence of at most 64
+// points: each pair is compared once (nearness is symmetric), and a point is
+// dropped when a partner still stands, in the order the scan would drop them.
+// No point is moved until the end.
+void DropRepeatedMasked(std::vector<glm::vec2>& hull)
+{
+    const size_t n = hull.size();
+    std::array<uint64_t, kMaskedHullPoints> partners{};
+    for (size_t i = 0; i < n; ++i)
+    {
+        for (size_t j = i + 1; j < n; ++j)
+        {
+            const uint64_t near = static_cast<uint64_t>(Near(hull[i], hull[j]));
+            partners[i] |= near << j;
+            partners[j] |= near << i;
+        }
+    }
+    uint64_t standing = n == kMaskedHullPoints ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if ((partners[i] & standing) != 0)
+            standing &= ~(uint64_t{1} << i);
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (((standing >> i) & 1u) != 0)
+            hull[kept++] = hull[i];
+    }
+    hull.resize(kept);
+}
 } // namespace
 
 void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
@@ -116,12 +154,32 @@ void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
     }
     // The order's test is made whole, without a branch between its parts:
     // the points of a swept box give it no pattern to predict.
-    std::sort(points.begin(), points.end(),
-              [](glm::vec2 p, glm::vec2 q)
-              {
-                  return (static_cast<int>(p.x < q.x) |
-                          (static_cast<int>(std::fabs(p.x - q.x) < kEpsilon) & static_cast<int>(p.y < q.y))) != 0;
-              });
+    const auto before = [](glm::vec2 p, glm::vec2 q)
+    {
+        return (static_cast<int>(p.x < q.x) |
+                (static_cast<int>(std::fabs(p.x - q.x) < kEpsilon) & static_cast<int>(p.y < q.y))) != 0;
+    };
+    // Points whose x differ by less than kEpsilon can each come before the
+    // other, which is no strict order: std::sort's partitions then run past
+    // the ends of the points. Up to 16 points it sorts by insertion, whose
+    // walks stop at the first point; more (a swept circle) are sorted here by
+    // a plain insertion that stops there as well. Where the order is strict
+    // the two give the same sequence.
+    if (points.size() <= kPlainSortPoints)
+    {
+        std::sort(points.begin(), points.end(), before);
+    }
+    else
+    {
+        for (size_t i = 1; i < points.size(); ++i)
+        {
+            const glm::vec2 p = points[i];
+            size_t j = i;
+            for (; j > 0 && before(p, points[j - 1]); --j)
+                points[j] = points[j - 1];
+            points[j] = p;
+        }
+    }
 
     // The second chain is built straight into the result, the first into a
     // reused scratch list (the physics runs on the main thread only).
@@ -143,6 +201,11 @@ void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
     // another point of the sequence repeats. An erasure only takes partners
     // away, so the points before it still have none and the scan goes on
     // from where it erased.
+    if (hull.size() <= kMaskedHullPoints)
+    {
+        DropRepeatedMasked(hull);
+        return;
+    }
     size_t i = 0;
     while (i < hull.size())
     {
