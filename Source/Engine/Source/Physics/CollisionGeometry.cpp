@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 namespace CollisionGeometry
@@ -119,13 +121,41 @@ void DropRepeatedMasked(std::vector<glm::vec2>& hull)
 {
     const size_t n = hull.size();
     std::array<uint64_t, kMaskedHullPoints> partners{};
+    // Two distinct finite floats of size 1 or more lie at least kEpsilon
+    // apart, so where every coordinate is such a float (a level in its units)
+    // two points are near exactly when their bits are equal.
+    bool large = true;
     for (size_t i = 0; i < n; ++i)
     {
-        for (size_t j = i + 1; j < n; ++j)
+        const glm::vec2 size = glm::abs(hull[i]);
+        large &= (static_cast<int>(size.x >= 1.0f) & static_cast<int>(size.x <= kMaxFloat) &
+                  static_cast<int>(size.y >= 1.0f) & static_cast<int>(size.y <= kMaxFloat)) != 0;
+    }
+    if (large)
+    {
+        std::array<uint64_t, kMaskedHullPoints> bits;
+        static_assert(sizeof(glm::vec2) == sizeof(uint64_t), "a point is read as one word");
+        std::memcpy(bits.data(), hull.data(), n * sizeof(uint64_t));
+        for (size_t i = 0; i < n; ++i)
         {
-            const uint64_t near = static_cast<uint64_t>(Near(hull[i], hull[j]));
-            partners[i] |= near << j;
-            partners[j] |= near << i;
+            for (size_t j = i + 1; j < n; ++j)
+            {
+                const uint64_t same = static_cast<uint64_t>(bits[i] == bits[j]);
+                partners[i] |= same << j;
+                partners[j] |= same << i;
+            }
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            for (size_t j = i + 1; j < n; ++j)
+            {
+                const uint64_t near = static_cast<uint64_t>(Near(hull[i], hull[j]));
+                partners[i] |= near << j;
+                partners[j] |= near << i;
+            }
         }
     }
     uint64_t standing = n == kMaskedHullPoints ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
