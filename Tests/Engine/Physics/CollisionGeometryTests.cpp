@@ -71,7 +71,7 @@ TEST(CollisionGeometry, HullOfASquareSweptSidewaysDropsTheCollinearCorners)
 
 // Points a hair apart (closer than kEpsilon on both axes) count as one: each
 // pair of twins on a ring leaves exactly one point, and so do the chains'
-// shared ends. Rings of few and of many points, tiny ones with twins a hair
+// shared ends. Rings of few points (as few as a swept box gives) and of many, tiny ones with twins a hair
 // apart and rings in a level's units with twins that are equal.
 TEST(CollisionGeometry, HullKeepsOnePointOfEveryPairOfTwins)
 {
@@ -82,9 +82,10 @@ TEST(CollisionGeometry, HullKeepsOnePointOfEveryPairOfTwins)
         glm::vec2 centre;
         glm::vec2 twin;
     };
-    for (const Ring& ring : {Ring{12, 1e-5f, {0.0f, 0.0f}, {5e-8f, 0.0f}}, Ring{80, 1e-5f, {0.0f, 0.0f}, {5e-8f, 0.0f}},
-                             Ring{12, 100.0f, {320.0f, 180.0f}, {0.0f, 0.0f}},
-                             Ring{80, 100.0f, {320.0f, 180.0f}, {0.0f, 0.0f}}})
+    for (const Ring& ring :
+         {Ring{6, 1e-5f, {0.0f, 0.0f}, {5e-8f, 0.0f}}, Ring{12, 1e-5f, {0.0f, 0.0f}, {5e-8f, 0.0f}},
+          Ring{80, 1e-5f, {0.0f, 0.0f}, {5e-8f, 0.0f}}, Ring{6, 100.0f, {320.0f, 180.0f}, {0.0f, 0.0f}},
+          Ring{12, 100.0f, {320.0f, 180.0f}, {0.0f, 0.0f}}, Ring{80, 100.0f, {320.0f, 180.0f}, {0.0f, 0.0f}}})
     {
         const int count = ring.count;
         std::vector<glm::vec2> points;

@@ -172,8 +172,8 @@ void RaiseCollisionEvents(X::Space& space, X::Entity entityA, GetA a, X::Entity 
 // Bodies are looked up after the events, which may have moved them. Both
 // transform handles are made before the events, whose listeners may move
 // what a handle is made from.
-template <typename A, typename B, typename GetA, typename GetB, typename OnMoved, typename Precise,
-          typename HandleA, typename HandleB>
+template <typename A, typename B, typename GetA, typename GetB, typename OnMoved, typename Precise, typename HandleA,
+          typename HandleB>
 bool Collide(X::Space& space, X::Entity entityA, HandleA handleA, bool bodyA, GetA a, X::Entity entityB,
              HandleB handleB, bool bodyB, GetB b, OnMoved onMoved, Precise precise)
 {
@@ -351,8 +351,8 @@ const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, Handle& t
 }
 
 template <typename A, typename B, typename Handle>
-void PhysicsWorld::Admit(const A& colliderA, ColliderRef a, Slot slotA, Handle& ta, CPhysics* bodyA,
-                         const B& colliderB, ColliderRef b, Slot slotB, Handle& tb, CPhysics* bodyB)
+void PhysicsWorld::Admit(const A& colliderA, ColliderRef a, Slot slotA, Handle& ta, CPhysics* bodyA, const B& colliderB,
+                         ColliderRef b, Slot slotB, Handle& tb, CPhysics* bodyB)
 {
     // A side that tracks contacts offers its body's swept hull, any other side
     // the shape where it stands now.
@@ -584,15 +584,17 @@ void PhysicsWorld::ProcessTrackedPairs(X::Space& space)
                 else if constexpr (ShapeIndex<A>() <= ShapeIndex<B>())
                 {
                     return Collide<A, B>(
-                        space, pair.entityA, [&]() -> TransformHandle& { return ta; }, pair.hasBodyA, [&]() -> A& { return a; }, pair.entityB,
-                        [&]() -> TransformHandle& { return tb; }, pair.hasBodyB, [&]() -> B& { return b; }, [](X::Entity) {},
+                        space, pair.entityA, [&]() -> TransformHandle& { return ta; }, pair.hasBodyA,
+                        [&]() -> A& { return a; }, pair.entityB, [&]() -> TransformHandle& { return tb; },
+                        pair.hasBodyB, [&]() -> B& { return b; }, [](X::Entity) {},
                         [&] { return CollisionGeometry::Test(a, ta, b, tb); });
                 }
                 else
                 {
                     return Collide<B, A>(
-                        space, pair.entityB, [&]() -> TransformHandle& { return tb; }, pair.hasBodyB, [&]() -> B& { return b; }, pair.entityA,
-                        [&]() -> TransformHandle& { return ta; }, pair.hasBodyA, [&]() -> A& { return a; }, [](X::Entity) {},
+                        space, pair.entityB, [&]() -> TransformHandle& { return tb; }, pair.hasBodyB,
+                        [&]() -> B& { return b; }, pair.entityA, [&]() -> TransformHandle& { return ta; },
+                        pair.hasBodyA, [&]() -> A& { return a; }, [](X::Entity) {},
                         [&] { return CollisionGeometry::Test(b, tb, a, ta); });
                 }
             },

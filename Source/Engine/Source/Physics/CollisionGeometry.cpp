@@ -96,7 +96,7 @@ float Cross(glm::vec2 u, glm::vec2 v)
 
 // Appends `p` to a monotone chain, first dropping the points it makes turn
 // the wrong way or lie on a line.
-void ExtendChain(std::vector<glm::vec2>& chain, glm::vec2 p)
+template <typename Chain> void ExtendChain(Chain& chain, glm::vec2 p)
 {
     while (chain.size() >= 2 &&
            Cross(chain[chain.size() - 1] - chain[chain.size() - 2], p - chain[chain.size() - 2]) >= 0.0f)
@@ -117,9 +117,9 @@ constexpr size_t kPlainSortPoints = 16;
 // points: each pair is compared once (nearness is symmetric), and a point is
 // dropped when a partner still stands, in the order the scan would drop them.
 // No point is moved until the end.
-void DropRepeatedMasked(std::vector<glm::vec2>& hull)
+// Returns how many points are kept, at the front.
+size_t DropRepeatedMasked(glm::vec2* hull, size_t n)
 {
-    const size_t n = hull.size();
     std::array<uint64_t, kMaskedHullPoints> partners{};
     // Two distinct finite floats of size 1 or more lie at least kEpsilon
     // apart, so where every coordinate is such a float (a level in its units)
@@ -135,7 +135,7 @@ void DropRepeatedMasked(std::vector<glm::vec2>& hull)
     {
         std::array<uint64_t, kMaskedHullPoints> bits;
         static_assert(sizeof(glm::vec2) == sizeof(uint64_t), "a point is read as one word");
-        std::memcpy(bits.data(), hull.data(), n * sizeof(uint64_t));
+        std::memcpy(bits.data(), hull, n * sizeof(uint64_t));
         for (size_t i = 0; i < n; ++i)
         {
             for (size_t j = i + 1; j < n; ++j)
@@ -170,8 +170,20 @@ void DropRepeatedMasked(std::vector<glm::vec2>& hull)
         if (((standing >> i) & 1u) != 0)
             hull[kept++] = hull[i];
     }
-    hull.resize(kept);
+    return kept;
 }
+
+// A chain of a few points on the stack, for the hulls of a swept box.
+template <size_t N> struct FixedChain
+{
+    std::array<glm::vec2, N> points;
+    size_t count = 0;
+
+    size_t size() const { return count; }
+    const glm::vec2& operator[](size_t i) const { return points[i]; }
+    void pop_back() { --count; }
+    void push_back(glm::vec2 p) { points[count++] = p; }
+};
 } // namespace
 
 void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
@@ -211,6 +223,29 @@ void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
         }
     }
 
+    const size_t last = points.size() - 1;
+    // A few points (a swept box): both chains are built on the stack, in the
+    // order the result takes them, and only the kept points are written out.
+    if (points.size() <= kPlainSortPoints)
+    {
+        FixedChain<kPlainSortPoints> one;
+        one.push_back(points[0]);
+        one.push_back(points[1]);
+        for (size_t i = 2; i < points.size(); ++i)
+            ExtendChain(one, points[i]);
+        FixedChain<2 * kPlainSortPoints> all;
+        all.push_back(points[last]);
+        all.push_back(points[last - 1]);
+        for (size_t i = last - 1; i-- > 0;)
+            ExtendChain(all, points[i]);
+        for (size_t i = 0; i < one.count; ++i)
+            all.push_back(one.points[i]);
+        static_assert(2 * kPlainSortPoints <= kMaskedHullPoints);
+        const size_t kept = DropRepeatedMasked(all.points.data(), all.count);
+        hull.assign(all.points.begin(), all.points.begin() + static_cast<std::ptrdiff_t>(kept));
+        return;
+    }
+
     // The second chain is built straight into the result, the first into a
     // reused scratch list (the physics runs on the main thread only).
     static std::vector<glm::vec2> chainOne;
@@ -220,7 +255,6 @@ void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
     for (size_t i = 2; i < points.size(); ++i)
         ExtendChain(chainOne, points[i]);
 
-    const size_t last = points.size() - 1;
     hull.push_back(points[last]);
     hull.push_back(points[last - 1]);
     for (size_t i = last - 1; i-- > 0;)
@@ -233,7 +267,7 @@ void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
     // from where it erased.
     if (hull.size() <= kMaskedHullPoints)
     {
-        DropRepeatedMasked(hull);
+        hull.resize(DropRepeatedMasked(hull.data(), hull.size()));
         return;
     }
     size_t i = 0;
