@@ -120,7 +120,6 @@ constexpr size_t kPlainSortPoints = 16;
 // Returns how many points are kept, at the front.
 size_t DropRepeatedMasked(glm::vec2* hull, size_t n)
 {
-    std::array<uint64_t, kMaskedHullPoints> partners{};
     // Two distinct finite floats of size 1 or more lie at least kEpsilon
     // apart, so where every coordinate is such a float (a level in its units)
     // two points are near exactly when their bits are equal.
@@ -133,29 +132,30 @@ size_t DropRepeatedMasked(glm::vec2* hull, size_t n)
     }
     if (large)
     {
+        // Equality is transitive, so of equal points the scan keeps the
+        // last: a point is dropped exactly when one after it is equal.
         std::array<uint64_t, kMaskedHullPoints> bits;
         static_assert(sizeof(glm::vec2) == sizeof(uint64_t), "a point is read as one word");
         std::memcpy(bits.data(), hull, n * sizeof(uint64_t));
+        size_t kept = 0;
         for (size_t i = 0; i < n; ++i)
         {
+            bool later = false;
             for (size_t j = i + 1; j < n; ++j)
-            {
-                const uint64_t same = static_cast<uint64_t>(bits[i] == bits[j]);
-                partners[i] |= same << j;
-                partners[j] |= same << i;
-            }
+                later |= bits[i] == bits[j];
+            if (!later)
+                hull[kept++] = hull[i];
         }
+        return kept;
     }
-    else
+    std::array<uint64_t, kMaskedHullPoints> partners{};
+    for (size_t i = 0; i < n; ++i)
     {
-        for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
         {
-            for (size_t j = i + 1; j < n; ++j)
-            {
-                const uint64_t near = static_cast<uint64_t>(Near(hull[i], hull[j]));
-                partners[i] |= near << j;
-                partners[j] |= near << i;
-            }
+            const uint64_t near = static_cast<uint64_t>(Near(hull[i], hull[j]));
+            partners[i] |= near << j;
+            partners[j] |= near << i;
         }
     }
     uint64_t standing = n == kMaskedHullPoints ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
