@@ -272,6 +272,8 @@ template <typename Arena> void RunArena(benchmark::State& state)
     if constexpr (requires { arena.hits; })
         state.counters["hits_per_step"] =
             static_cast<double>(arena.hits) / static_cast<double>(60 + state.iterations());
+    if constexpr (std::is_same_v<Arena, OurArena>)
+        state.counters["tracked_pairs"] = static_cast<double>(arena.world.GetTrackedPairs().size());
     state.counters["bodies"] = static_cast<double>(scene.players.size() + scene.swords.size() + scene.attacks.size());
     // Last: it steps the arena further.
     if constexpr (std::is_same_v<Arena, OurArena>)

@@ -7,6 +7,7 @@
 #include "Engine/Source/Physics/ContactTests.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
@@ -66,6 +67,44 @@ TEST(CollisionGeometry, HullOfASquareSweptSidewaysDropsTheCollinearCorners)
     EXPECT_TRUE(has({-0.5f, -0.5f}));
     EXPECT_TRUE(has({3.5f, 0.5f}));
     EXPECT_TRUE(has({3.5f, -0.5f}));
+}
+
+// Points a hair apart (closer than kEpsilon on both axes) count as one: each
+// pair of twins on a ring leaves exactly one point, and so do the chains'
+// shared ends. Rings of few points (as few as a swept box gives) and of many, tiny ones with twins a hair
+// apart and rings in a level's units with twins that are equal.
+TEST(CollisionGeometry, HullKeepsOnePointOfEveryPairOfTwins)
+{
+    struct Ring
+    {
+        int count;
+        float radius;
+        glm::vec2 centre;
+        glm::vec2 twin;
+    };
+    for (const Ring& ring :
+         {Ring{6, 1e-5f, {0.0f, 0.0f}, {5e-8f, 0.0f}}, Ring{12, 1e-5f, {0.0f, 0.0f}, {5e-8f, 0.0f}},
+          Ring{80, 1e-5f, {0.0f, 0.0f}, {5e-8f, 0.0f}}, Ring{6, 100.0f, {320.0f, 180.0f}, {0.0f, 0.0f}},
+          Ring{12, 100.0f, {320.0f, 180.0f}, {0.0f, 0.0f}}, Ring{80, 100.0f, {320.0f, 180.0f}, {0.0f, 0.0f}}})
+    {
+        const int count = ring.count;
+        std::vector<glm::vec2> points;
+        for (int i = 0; i < count; ++i)
+        {
+            const float angle = static_cast<float>(i) * 6.2831855f / static_cast<float>(count) + 0.1f;
+            const glm::vec2 p = ring.centre + ring.radius * glm::vec2(std::cos(angle), std::sin(angle));
+            points.push_back(p);
+            points.push_back(p + ring.twin);
+        }
+        const std::vector<glm::vec2> hull = ConvexHull(points);
+        EXPECT_EQ(hull.size(), static_cast<size_t>(count)) << count << " points of radius " << ring.radius;
+        for (size_t i = 0; i < hull.size(); ++i)
+        {
+            for (size_t j = i + 1; j < hull.size(); ++j)
+                EXPECT_FALSE(std::fabs(hull[i].x - hull[j].x) < kEpsilon && std::fabs(hull[i].y - hull[j].y) < kEpsilon)
+                    << count << " points of radius " << ring.radius << ": " << i << " and " << j;
+        }
+    }
 }
 
 // For random point clouds: the hull is a strictly convex ring (all turns one

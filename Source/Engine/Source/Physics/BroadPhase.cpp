@@ -128,6 +128,37 @@ class ItemWriter
         }
         ++m_count;
     }
+    // Put for the items make(0) .. make(count - 1), with the writer's state
+    // held in locals: the items written could otherwise alias it, and it
+    // would be read again for every one.
+    template <typename Make> void PutRows(uint64_t count, Make make)
+    {
+        BroadPhase::Item* slots = m_items.data();
+        const size_t size = m_items.size();
+        size_t written = m_count;
+        bool same = m_same;
+        for (uint64_t row = 0; row < count; ++row)
+        {
+            const BroadPhase::Item item = make(row);
+            if (written < size)
+            {
+                same = same & SameCollider(slots[written], item);
+                slots[written] = item;
+                ++written;
+            }
+            else
+            {
+                // Past the last detection's items; every later one is too.
+                m_count = written;
+                m_same = same;
+                Put(item);
+                written = m_count;
+                same = m_same;
+            }
+        }
+        m_count = written;
+        m_same = same;
+    }
     // True when the list holds the colliders it held, in the same order.
     bool Finish()
     {
@@ -169,21 +200,23 @@ template <typename S> void AppendItems(X::Space& space, ItemWriter& items)
         const CPhysics* bodies = archetype->signature.Has(X::Internal::ComponentId<CPhysics>)
                                      ? archetype->template Column<CPhysics>()
                                      : nullptr;
-        for (uint64_t row = 0; row < count; ++row)
-        {
-            const CTransform& transform = transforms[row];
-            const S& collider = colliders[row];
-            Bounds bounds = ShapeBounds(collider, Placement{transform.GetPosition(), transform.GetScale()});
-            if (collider.trackContacts && bodies != nullptr)
+        items.PutRows(
+            count,
+            [&](uint64_t row) -> BroadPhase::Item
             {
-                for (const glm::vec2& p : bodies[row].sweptHull)
+                const CTransform& transform = transforms[row];
+                const S& collider = colliders[row];
+                Bounds bounds = ShapeBounds(collider, Placement{transform.GetPosition(), transform.GetScale()});
+                if (collider.trackContacts && bodies != nullptr)
                 {
-                    bounds.min = glm::min(bounds.min, p - kMargin);
-                    bounds.max = glm::max(bounds.max, p + kMargin);
+                    for (const glm::vec2& p : bodies[row].sweptHull)
+                    {
+                        bounds.min = glm::min(bounds.min, p - kMargin);
+                        bounds.max = glm::max(bounds.max, p + kMargin);
+                    }
                 }
-            }
-            items.Put({entities[row], BroadPhase::Item::kComponent, collider.layer, collider.mask, bounds});
-        }
+                return {entities[row], BroadPhase::Item::kComponent, collider.layer, collider.mask, bounds};
+            });
     }
 }
 } // namespace

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <glm/geometric.hpp>
+#include <optional>
 #include <span>
 
 using X::Internal::Query;
@@ -115,6 +116,31 @@ template <typename S> class Lookup
     uint32_t m_runs = 0;
 };
 
+// An entity's transform handle, made on first use: most pairs of a step are
+// settled on kept corners and swept hulls and never need one. Nothing the
+// detection does before a listener runs changes what a handle is made from,
+// so a handle made late equals one made at the start of the pair's test, and
+// every handle is made before the pair's events (see Collide).
+class LazyHandle
+{
+  public:
+    LazyHandle(X::Space& space, X::Entity entity) : m_space(space), m_entity(entity) {}
+
+    TransformHandle& operator()()
+    {
+        if (!m_handle)
+            m_handle.emplace(TransformHandle::Make(m_space, m_entity));
+        return *m_handle;
+    }
+    X::Space& GetSpace() const { return m_space; }
+    X::Entity GetEntity() const { return m_entity; }
+
+  private:
+    X::Space& m_space;
+    X::Entity m_entity;
+    std::optional<TransformHandle> m_handle;
+};
+
 // Fires the receiver's hit events; `receiver` is looked up again after the
 // first event, whose listeners may have moved it.
 template <typename GetReceiver> void RaiseHitEvents(GetReceiver receiver, const Physics::CollisionInfo& record)
@@ -143,14 +169,19 @@ void RaiseCollisionEvents(X::Space& space, X::Entity entityA, GetA a, X::Entity 
 }
 
 // The precise test, its events and, for two solid colliders, the resolution.
-// Bodies are looked up after the events, which may have moved them.
-template <typename A, typename B, typename GetA, typename GetB, typename OnMoved, typename Precise>
-bool Collide(X::Space& space, X::Entity entityA, TransformHandle& ta, bool bodyA, GetA a, X::Entity entityB,
-             TransformHandle& tb, bool bodyB, GetB b, OnMoved onMoved, Precise precise)
+// Bodies are looked up after the events, which may have moved them. Both
+// transform handles are made before the events, whose listeners may move
+// what a handle is made from.
+template <typename A, typename B, typename GetA, typename GetB, typename OnMoved, typename Precise, typename HandleA,
+          typename HandleB>
+bool Collide(X::Space& space, X::Entity entityA, HandleA handleA, bool bodyA, GetA a, X::Entity entityB,
+             HandleB handleB, bool bodyB, GetB b, OnMoved onMoved, Precise precise)
 {
     const ContactInfo contact = precise();
     if (!contact.IsColliding())
         return false;
+    TransformHandle& ta = handleA();
+    TransformHandle& tb = handleB();
     RaiseCollisionEvents(space, entityA, a, entityB, b, contact);
     if (!a().IsTrigger() && !b().IsTrigger())
     {
@@ -268,8 +299,8 @@ bool PhysicsWorld::IsTracked(X::Entity a, X::Entity b) const
     return false;
 }
 
-template <typename S>
-const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, const TransformHandle& transform, Slot slot)
+template <typename S, typename Handle>
+const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, Handle& transform, Slot slot)
 {
     BoxShape& shape = m_boxShapes[slot.list][slot.item];
     const uint32_t moves = m_broadPhase.MoveCount(transform.GetEntity());
@@ -283,8 +314,8 @@ const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, const Tra
     // tile that stood still keeps its corners from the steps before.
     X::Space& space = transform.GetSpace();
     const X::Entity entity = transform.GetEntity();
+    // (A handle made on use is made in the world, without a reference.)
     const bool root =
-        transform.GetReference() == X::NullEntity &&
         !space.GetEntityStore().GetArchetype(entity.index)->signature.Has(X::Internal::ComponentId<CHierarchy>);
     if (root)
     {
@@ -309,7 +340,7 @@ const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, const Tra
     {
         shape.keyed = false;
     }
-    const std::optional<CollisionGeometry::Quad> corners = collider.TryWorldCorners(transform);
+    const std::optional<CollisionGeometry::Quad> corners = collider.TryWorldCorners(transform());
     shape.usable = corners.has_value();
     if (shape.usable)
     {
@@ -319,22 +350,22 @@ const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, const Tra
     return shape;
 }
 
-template <typename A, typename B>
-void PhysicsWorld::Admit(const A& colliderA, ColliderRef a, Slot slotA, const TransformHandle& ta, CPhysics* bodyA,
-                         const B& colliderB, ColliderRef b, Slot slotB, const TransformHandle& tb, CPhysics* bodyB)
+template <typename A, typename B, typename Handle>
+void PhysicsWorld::Admit(const A& colliderA, ColliderRef a, Slot slotA, Handle& ta, CPhysics* bodyA, const B& colliderB,
+                         ColliderRef b, Slot slotB, Handle& tb, CPhysics* bodyB)
 {
     // A side that tracks contacts offers its body's swept hull, any other side
     // the shape where it stands now.
     const bool sweptA = bodyA != nullptr && colliderA.GetTrackContacts();
     const bool sweptB = bodyB != nullptr && colliderB.GetTrackContacts();
-    const auto points = [this](bool swept, CPhysics* body, const auto& collider, const TransformHandle& transform,
-                               Slot slot, Polygon& polygon) -> std::span<const glm::vec2>
+    const auto points = [this](bool swept, CPhysics* body, const auto& collider, Handle& transform, Slot slot,
+                               Polygon& polygon) -> std::span<const glm::vec2>
     {
         if (swept)
             return body->sweptHull;
         if constexpr (std::is_same_v<std::decay_t<decltype(collider)>, CircleCollider>)
         {
-            polygon = WorldPolygon(collider, transform);
+            polygon = WorldPolygon(collider, transform());
             return polygon.View();
         }
         else
@@ -369,8 +400,8 @@ void PhysicsWorld::TestPair(X::Space& space, ColliderRef a, Slot slotA, Collider
         const bool tracks = colliderA.GetTrackContacts() || colliderB.GetTrackContacts();
         if (!tracks && !MayAct(colliderA, colliderB))
             return;
-        TransformHandle ta = TransformHandle::Make(space, a.entity);
-        TransformHandle tb = TransformHandle::Make(space, b.entity);
+        LazyHandle ta(space, a.entity);
+        LazyHandle tb(space, b.entity);
         CPhysics* bodyA = FindBody(space, a.entity);
         CPhysics* bodyB = FindBody(space, b.entity);
         if (tracks)
@@ -385,7 +416,7 @@ void PhysicsWorld::TestPair(X::Space& space, ColliderRef a, Slot slotA, Collider
             const B& second = lookupB();
             if constexpr (std::is_same_v<B, CircleCollider>)
             {
-                return CollisionGeometry::Test(first, ta, second, tb);
+                return CollisionGeometry::Test(first, ta(), second, tb());
             }
             else
             {
@@ -399,7 +430,8 @@ void PhysicsWorld::TestPair(X::Space& space, ColliderRef a, Slot slotA, Collider
             }
         };
         Collide<A, B>(
-            space, a.entity, ta, bodyA != nullptr, [&]() -> A& { return lookupA(); }, b.entity, tb, bodyB != nullptr,
+            space, a.entity, [&]() -> TransformHandle& { return ta(); }, bodyA != nullptr,
+            [&]() -> A& { return lookupA(); }, b.entity, [&]() -> TransformHandle& { return tb(); }, bodyB != nullptr,
             [&]() -> B& { return lookupB(); }, [&](X::Entity moved) { m_broadPhase.Moved(space, moved); }, precise);
     }
 }
@@ -552,14 +584,16 @@ void PhysicsWorld::ProcessTrackedPairs(X::Space& space)
                 else if constexpr (ShapeIndex<A>() <= ShapeIndex<B>())
                 {
                     return Collide<A, B>(
-                        space, pair.entityA, ta, pair.hasBodyA, [&]() -> A& { return a; }, pair.entityB, tb,
+                        space, pair.entityA, [&]() -> TransformHandle& { return ta; }, pair.hasBodyA,
+                        [&]() -> A& { return a; }, pair.entityB, [&]() -> TransformHandle& { return tb; },
                         pair.hasBodyB, [&]() -> B& { return b; }, [](X::Entity) {},
                         [&] { return CollisionGeometry::Test(a, ta, b, tb); });
                 }
                 else
                 {
                     return Collide<B, A>(
-                        space, pair.entityB, tb, pair.hasBodyB, [&]() -> B& { return b; }, pair.entityA, ta,
+                        space, pair.entityB, [&]() -> TransformHandle& { return tb; }, pair.hasBodyB,
+                        [&]() -> B& { return b; }, pair.entityA, [&]() -> TransformHandle& { return ta; },
                         pair.hasBodyA, [&]() -> A& { return a; }, [](X::Entity) {},
                         [&] { return CollisionGeometry::Test(b, tb, a, ta); });
                 }

@@ -1,8 +1,12 @@
 #include "Engine/Source/Physics/CollisionGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 namespace CollisionGeometry
@@ -92,7 +96,7 @@ float Cross(glm::vec2 u, glm::vec2 v)
 
 // Appends `p` to a monotone chain, first dropping the points it makes turn
 // the wrong way or lie on a line.
-void ExtendChain(std::vector<glm::vec2>& chain, glm::vec2 p)
+template <typename Chain> void ExtendChain(Chain& chain, glm::vec2 p)
 {
     while (chain.size() >= 2 &&
            Cross(chain[chain.size() - 1] - chain[chain.size() - 2], p - chain[chain.size() - 2]) >= 0.0f)
@@ -104,6 +108,82 @@ bool Near(glm::vec2 a, glm::vec2 b)
 {
     return (static_cast<int>(std::fabs(a.x - b.x) < kEpsilon) & static_cast<int>(std::fabs(a.y - b.y) < kEpsilon)) != 0;
 }
+
+constexpr size_t kMaskedHullPoints = 64;
+// The size up to which libstdc++'s std::sort sorts by insertion alone.
+constexpr size_t kPlainSortPoints = 16;
+
+// The same drop as the scan in ConvexHull, for a sequence of at most 64
+// points: each pair is compared once (nearness is symmetric), and a point is
+// dropped when a partner still stands, in the order the scan would drop them.
+// No point is moved until the end.
+// Returns how many points are kept, at the front.
+size_t DropRepeatedMasked(glm::vec2* hull, size_t n)
+{
+    // Two distinct finite floats of size 1 or more lie at least kEpsilon
+    // apart, so where every coordinate is such a float (a level in its units)
+    // two points are near exactly when their bits are equal.
+    bool large = true;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const glm::vec2 size = glm::abs(hull[i]);
+        large &= (static_cast<int>(size.x >= 1.0f) & static_cast<int>(size.x <= kMaxFloat) &
+                  static_cast<int>(size.y >= 1.0f) & static_cast<int>(size.y <= kMaxFloat)) != 0;
+    }
+    if (large)
+    {
+        // Equality is transitive, so of equal points the scan keeps the
+        // last: a point is dropped exactly when one after it is equal.
+        std::array<uint64_t, kMaskedHullPoints> bits;
+        static_assert(sizeof(glm::vec2) == sizeof(uint64_t), "a point is read as one word");
+        std::memcpy(bits.data(), hull, n * sizeof(uint64_t));
+        size_t kept = 0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            bool later = false;
+            for (size_t j = i + 1; j < n; ++j)
+                later |= bits[i] == bits[j];
+            if (!later)
+                hull[kept++] = hull[i];
+        }
+        return kept;
+    }
+    std::array<uint64_t, kMaskedHullPoints> partners{};
+    for (size_t i = 0; i < n; ++i)
+    {
+        for (size_t j = i + 1; j < n; ++j)
+        {
+            const uint64_t near = static_cast<uint64_t>(Near(hull[i], hull[j]));
+            partners[i] |= near << j;
+            partners[j] |= near << i;
+        }
+    }
+    uint64_t standing = n == kMaskedHullPoints ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if ((partners[i] & standing) != 0)
+            standing &= ~(uint64_t{1} << i);
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (((standing >> i) & 1u) != 0)
+            hull[kept++] = hull[i];
+    }
+    return kept;
+}
+
+// A chain of a few points on the stack, for the hulls of a swept box.
+template <size_t N> struct FixedChain
+{
+    std::array<glm::vec2, N> points;
+    size_t count = 0;
+
+    size_t size() const { return count; }
+    const glm::vec2& operator[](size_t i) const { return points[i]; }
+    void pop_back() { --count; }
+    void push_back(glm::vec2 p) { points[count++] = p; }
+};
 } // namespace
 
 void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
@@ -116,12 +196,55 @@ void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
     }
     // The order's test is made whole, without a branch between its parts:
     // the points of a swept box give it no pattern to predict.
-    std::sort(points.begin(), points.end(),
-              [](glm::vec2 p, glm::vec2 q)
-              {
-                  return (static_cast<int>(p.x < q.x) |
-                          (static_cast<int>(std::fabs(p.x - q.x) < kEpsilon) & static_cast<int>(p.y < q.y))) != 0;
-              });
+    const auto before = [](glm::vec2 p, glm::vec2 q)
+    {
+        return (static_cast<int>(p.x < q.x) |
+                (static_cast<int>(std::fabs(p.x - q.x) < kEpsilon) & static_cast<int>(p.y < q.y))) != 0;
+    };
+    // Points whose x differ by less than kEpsilon can each come before the
+    // other, which is no strict order: std::sort's partitions then run past
+    // the ends of the points. Up to 16 points it sorts by insertion, whose
+    // walks stop at the first point; more (a swept circle) are sorted here by
+    // a plain insertion that stops there as well. Where the order is strict
+    // the two give the same sequence.
+    if (points.size() <= kPlainSortPoints)
+    {
+        std::sort(points.begin(), points.end(), before);
+    }
+    else
+    {
+        for (size_t i = 1; i < points.size(); ++i)
+        {
+            const glm::vec2 p = points[i];
+            size_t j = i;
+            for (; j > 0 && before(p, points[j - 1]); --j)
+                points[j] = points[j - 1];
+            points[j] = p;
+        }
+    }
+
+    const size_t last = points.size() - 1;
+    // A few points (a swept box): both chains are built on the stack, in the
+    // order the result takes them, and only the kept points are written out.
+    if (points.size() <= kPlainSortPoints)
+    {
+        FixedChain<kPlainSortPoints> one;
+        one.push_back(points[0]);
+        one.push_back(points[1]);
+        for (size_t i = 2; i < points.size(); ++i)
+            ExtendChain(one, points[i]);
+        FixedChain<2 * kPlainSortPoints> all;
+        all.push_back(points[last]);
+        all.push_back(points[last - 1]);
+        for (size_t i = last - 1; i-- > 0;)
+            ExtendChain(all, points[i]);
+        for (size_t i = 0; i < one.count; ++i)
+            all.push_back(one.points[i]);
+        static_assert(2 * kPlainSortPoints <= kMaskedHullPoints);
+        const size_t kept = DropRepeatedMasked(all.points.data(), all.count);
+        hull.assign(all.points.begin(), all.points.begin() + static_cast<std::ptrdiff_t>(kept));
+        return;
+    }
 
     // The second chain is built straight into the result, the first into a
     // reused scratch list (the physics runs on the main thread only).
@@ -132,7 +255,6 @@ void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
     for (size_t i = 2; i < points.size(); ++i)
         ExtendChain(chainOne, points[i]);
 
-    const size_t last = points.size() - 1;
     hull.push_back(points[last]);
     hull.push_back(points[last - 1]);
     for (size_t i = last - 1; i-- > 0;)
@@ -143,6 +265,11 @@ void ConvexHull(std::span<glm::vec2> points, std::vector<glm::vec2>& hull)
     // another point of the sequence repeats. An erasure only takes partners
     // away, so the points before it still have none and the scan goes on
     // from where it erased.
+    if (hull.size() <= kMaskedHullPoints)
+    {
+        hull.resize(DropRepeatedMasked(hull.data(), hull.size()));
+        return;
+    }
     size_t i = 0;
     while (i < hull.size())
     {

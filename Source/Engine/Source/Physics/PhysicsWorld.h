@@ -171,10 +171,11 @@ class PhysicsWorld
 
     template <typename A, typename B>
     void TestPair(X::Space& space, ColliderRef a, Slot slotA, ColliderRef b, Slot slotB);
-    template <typename A, typename B>
-    void Admit(const A& colliderA, ColliderRef a, Slot slotA, const TransformHandle& ta, CPhysics* bodyA,
-               const B& colliderB, ColliderRef b, Slot slotB, const TransformHandle& tb, CPhysics* bodyB);
-    template <typename S> const BoxShape& ShapeOf(const S& collider, const TransformHandle& transform, Slot slot);
+    // The handles are made on first use (see CollisionDetection.cpp).
+    template <typename A, typename B, typename Handle>
+    void Admit(const A& colliderA, ColliderRef a, Slot slotA, Handle& ta, CPhysics* bodyA, const B& colliderB,
+               ColliderRef b, Slot slotB, Handle& tb, CPhysics* bodyB);
+    template <typename S, typename Handle> const BoxShape& ShapeOf(const S& collider, Handle& transform, Slot slot);
     bool IsTracked(X::Entity a, X::Entity b) const;
     void IndexTrackedPairs(const X::Space& space);
     void IndexPair(size_t index);
