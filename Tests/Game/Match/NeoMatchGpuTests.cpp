@@ -562,6 +562,10 @@ TEST_F(NeoArenaTest, AKillByABlastInsideThePhysicsStepDropsTheNextBombAfterTheFr
     LastResortModifier& lastResort = Applied<LastResortModifier>(5);
     RunToGo();
     X::Space& world = arena->world;
+    // The other two are kept out of harm while the fuse burns, wherever the
+    // spawns put them.
+    world.GetComponent<CHealth>(Player(0)).invulnerable = true;
+    world.GetComponent<CHealth>(Player(2)).invulnerable = true;
     CHealth::Damage(world, Player(1), Player(1));
     Frame();
     ASSERT_EQ(lastResort.bombs.size(), 1u);
@@ -571,7 +575,6 @@ TEST_F(NeoArenaTest, AKillByABlastInsideThePhysicsStepDropsTheNextBombAfterTheFr
     for (int i = 0; i < 200 && !blast.IsEnabled(); ++i)
         Frame();
     ASSERT_TRUE(blast.IsEnabled());
-    world.GetComponent<CHealth>(Player(0)).invulnerable = true;
     std::vector<int32_t> killed;
     const Delegate::EventHandle kills = PlayerKilledEvent.Subscribe(
         &killed, +[](std::vector<int32_t>* ids, X::EntityRef, X::EntityRef victim, int32_t)
