@@ -11,7 +11,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1:strict_string_checks=1}"
+# A small quarantine of freed blocks: the default 256 MiB keeps stale pointers
+# to blocks a program leaked, and the leak check then counts them as reachable.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1:strict_string_checks=1:quarantine_size_mb=16}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/Tools/lsan.supp:print_suppressions=0}"
 
@@ -27,16 +29,27 @@ echo "== GPU tests (Xvfb, lavapipe, validation layer)"
 # the end-to-end scenarios (label e2e) are GPU programs and run here.
 ctest --test-dir build/asan -L gpu -j 4 --output-on-failure
 
-echo "== soak (Classic and Neo matches, leak checking at the end)"
-# Alone, after the GPU tests: it plays for a fixed wall time on one core, and
-# beside the GPU programs it would play fewer rounds in that time.
-ctest --test-dir build/asan -L soak --output-on-failure
-# Its closing line: the rounds played and the resident memory's growth.
-grep -h '^soak: .*resident memory' build/asan/Testing/Temporary/LastTest.log || true
+echo "== soak (Classic and Neo matches, leak checking at the end), beside the optimised build"
+# It plays for a fixed wall time, so it runs while the optimised build
+# compiles rather than adding its minutes to the run; its output follows
+# when it ends. The benchmarks wait for it, so they time a quiet machine.
+soak_log="$root/build/asan/soak-stage.log"
+ctest --test-dir build/asan -L soak --output-on-failure >"$soak_log" 2>&1 &
+soak=$!
 
 echo "== optimised build and benchmarks"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF -DKORVANE_BENCHMARKS=ON
 cmake --build build/release -j "$jobs"
+soak_status=0
+wait "$soak" || soak_status=$?
+echo "-- soak"
+cat "$soak_log"
+# Its closing line: the rounds played and the resident memory's growth.
+grep -h '^soak: .*resident memory' build/asan/Testing/Temporary/LastTest.log || true
+if [ "$soak_status" -ne 0 ]; then
+  echo "the soak failed (status $soak_status)" >&2
+  exit "$soak_status"
+fi
 ctest --test-dir build/release -L benchmark -j 4 --output-on-failure
 
 echo "== fuzzers"
