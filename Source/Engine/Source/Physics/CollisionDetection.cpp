@@ -530,7 +530,7 @@ void PhysicsWorld::DetectCollisions(X::Space& space)
     // visits: none of them runs, so none could mark it near meanwhile.
     for (uint32_t i = 0; i < count(kBoxes); ++i)
     {
-        if (!m_broadPhase.MayMeetAnything<kBoxes>(i))
+        if (!m_broadPhase.MayMeetAnything<BroadPhase::kBoxes>(i))
             continue;
         Visit<AABBCollider, AABBCollider>(space, kBoxes, i, kBoxes);
         Visit<AABBCollider, OBBCollider>(space, kBoxes, i, kOrientedBoxes);
@@ -538,7 +538,7 @@ void PhysicsWorld::DetectCollisions(X::Space& space)
     }
     for (uint32_t i = 0; i < count(kOrientedBoxes); ++i)
     {
-        if (!m_broadPhase.MayMeetAnything<kOrientedBoxes>(i))
+        if (!m_broadPhase.MayMeetAnything<BroadPhase::kOrientedBoxes>(i))
             continue;
         Visit<OBBCollider, OBBCollider>(space, kOrientedBoxes, i, kOrientedBoxes);
         Visit<OBBCollider, CircleCollider>(space, kOrientedBoxes, i, kCircles);
