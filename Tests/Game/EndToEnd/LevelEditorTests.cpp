@@ -672,15 +672,11 @@ TEST_F(LevelEditorTest, ATestPlayRunsAMatchOnTheLevelAndItsPauseExitReturnsToThe
                  TapUntil("the keyboard has joined", enter, [&] { return joined() == 2; }),
                  Hold(padA),  // READY
                  Hold(enter), // READY
-                 WaitForScene("Controls Scene"),
-                 WaitUntil("the controls picture has faded in",
-                           [this]
-                           {
-                               auto* controls = dynamic_cast<ControlsScene*>(game.engine->sceneManager.GetTopScene());
-                               return controls != nullptr && controls->IsReady();
-                           }),
-                 Hold(enter),
-                 WaitForScene("Arena Scene"),
+             }));
+    ASSERT_TRUE(Play(hands, PassTheControls()));
+    ASSERT_TRUE(
+        Play(hands,
+             {
                  Expect("the arena plays the edited level",
                         [&]
                         {
@@ -693,14 +689,11 @@ TEST_F(LevelEditorTest, ATestPlayRunsAMatchOnTheLevelAndItsPauseExitReturnsToThe
                  Picture("EditorTestPlayArena"),
                  Hold(Key(SDL_SCANCODE_P)),
                  WaitForScene("Pause Scene"),
-                 Wait(30),
-                 Hold(Key(SDL_SCANCODE_DOWN)), // CONTROLS
-                 Hold(Key(SDL_SCANCODE_DOWN)), // EXIT TO MENU
-                 Hold(enter),
-                 Wait(10),
-                 Hold(Key(SDL_SCANCODE_DOWN)), // KEEP PLAYING to CONFIRM
-                 Hold(enter),
-                 WaitForScene("Level Editor"),
+             }));
+    ASSERT_TRUE(Play(hands, ExitThroughThePauseMenu("Level Editor")));
+    ASSERT_TRUE(
+        Play(hands,
+             {
                  EditorReady(),
                  Expect("the test play has ended and only the editor is on the stack",
                         [this]

@@ -345,19 +345,18 @@ class MatchScenario : public GpuTest::Test
                    }),
             Hold(padA), // READY
             Hold(enter), // READY
-            WaitForScene("Controls Scene"),
-            WaitUntil("the controls picture has faded in",
-                      [this]
-                      {
-                          auto* controls = dynamic_cast<ControlsScene*>(game.engine->sceneManager.GetTopScene());
-                          return controls != nullptr && controls->IsReady();
-                      }),
-            Hold(enter),
-            WaitForScene("Arena Scene"),
-            WaitUntil("both players stand in the arena", [this] { return PlayerAt(true) && PlayerAt(false); }),
-            WaitUntil("the round runs", [this] { return Arena() != nullptr && Arena()->IsRoundRunning(); }, 8.0f),
         };
         steps.insert(steps.end(), rest.begin(), rest.end());
+        const std::vector<Step> controls = PassTheControls();
+        steps.insert(steps.end(), controls.begin(), controls.end());
+        steps.insert(steps.end(),
+                     {
+                         WaitUntil("both players stand in the arena",
+                                   [this] { return PlayerAt(true) && PlayerAt(false); }),
+                         WaitUntil(
+                             "the round runs", [this] { return Arena() != nullptr && Arena()->IsRoundRunning(); },
+                             8.0f),
+                     });
         return steps;
     }
 
@@ -490,8 +489,9 @@ class MatchScenario : public GpuTest::Test
     }
 
     // On the pause menu: EXIT TO MENU, then CONFIRM. The match ends and a new
-    // one of the mode starts at the player select.
-    static std::vector<Step> ExitThroughThePauseMenu()
+    // one of the mode starts at the player select (or, in a test play, the
+    // editor comes back).
+    static std::vector<Step> ExitThroughThePauseMenu(const std::string& next = "Player Select Scene")
     {
         const Button down = Key(SDL_SCANCODE_DOWN);
         const Button enter = Key(SDL_SCANCODE_RETURN);
@@ -503,7 +503,24 @@ class MatchScenario : public GpuTest::Test
             Wait(10),
             Hold(down), // KEEP PLAYING to CONFIRM
             Hold(enter),
-            WaitForScene("Player Select Scene", 5.0f),
+            WaitForScene(next, 5.0f),
+        };
+    }
+
+    // From the controls scene's arrival to the arena's: the picture fades in,
+    // the keyboard passes it.
+    std::vector<Step> PassTheControls()
+    {
+        return {
+            WaitForScene("Controls Scene"),
+            WaitUntil("the controls picture has faded in",
+                      [this]
+                      {
+                          auto* controls = dynamic_cast<ControlsScene*>(game.engine->sceneManager.GetTopScene());
+                          return controls != nullptr && controls->IsReady();
+                      }),
+            Hold(Key(SDL_SCANCODE_RETURN)),
+            WaitForScene("Arena Scene"),
         };
     }
     TestSupport::TempDir root{"korvane-e2e-match"};
