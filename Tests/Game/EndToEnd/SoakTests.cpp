@@ -17,8 +17,9 @@
 //   level's own tiles are compared with the first round on the same level).
 //   Whatever differs is named with both counts.
 // - The resident memory at the last round start is within 5% of that at the
-//   first round start after the first minute: by then the start-up and the
-//   first arena have loaded what they keep. Round starts are compared with
+//   first round start after the first minute and after both modes' first
+//   rounds (when a later round start follows it): by then the start-up and
+//   the first arena of each mode have loaded what they keep. Round starts are compared with
 //   round starts, since a round's own allocations come and go between them.
 // The sanitizers watch every allocation and, at exit, report leaks.
 
@@ -408,7 +409,8 @@ class SoakTest : public MatchScenario
     void TakeCensus()
     {
         ArenaScene& arena = *Arena();
-        ++roundsStarted[CurrentMode()];
+        if (++roundsStarted[CurrentMode()] == 1)
+            lastNewMode = resident.size(); // this round start's sample is the first with the mode loaded
         ++roundsThisMatch;
         const std::string kind = Kind();
         const Counts now = Census(*game.engine, arena);
@@ -612,6 +614,9 @@ class SoakTest : public MatchScenario
     std::map<const void*, size_t> levelEntities;
     // The resident memory at each round start, with the seconds since the start.
     std::vector<std::pair<double, size_t>> resident;
+    // The sample of the round start at which the last mode met for the first
+    // time was loaded; what that mode keeps is not growth.
+    size_t lastNewMode = 0;
     Clock::time_point start = Clock::now();
     double elapsed() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
 };
@@ -651,8 +656,14 @@ TEST_F(SoakTest, ClassicAndNeoMatchesOneAfterAnotherLeaveNothingBehind)
 
     // Round starts are compared with round starts: between them a round's
     // own allocations come and go.
-    const auto settled =
-        std::find_if(resident.begin(), resident.end(), [&](const auto& sample) { return sample.first >= warmUp; });
+    // From the first round start after the warm-up at which both modes have
+    // been loaded, if a later one follows it; else from the first after the
+    // warm-up.
+    const auto afterWarmUp = [&](auto from)
+    { return std::find_if(from, resident.end(), [&](const auto& sample) { return sample.first >= warmUp; }); };
+    auto settled = afterWarmUp(resident.begin() + static_cast<std::ptrdiff_t>(std::min(lastNewMode, resident.size())));
+    if (settled == resident.end() || settled + 1 == resident.end())
+        settled = afterWarmUp(resident.begin());
     std::ostringstream summary;
     summary << "soak: " << static_cast<int>(elapsed()) << " s, " << roundsStarted[0] << " Classic and "
             << roundsStarted[1] << " Neo rounds (" << roundsCompared << " compared with a baseline, " << roundsCutShort
