@@ -2,8 +2,9 @@
 # Builds everything and runs every test:
 #   1. a sanitized build (AddressSanitizer + UndefinedBehaviorSanitizer): the
 #      headless tests, then the GPU tests under Xvfb on lavapipe with the
-#      Khronos validation layer, then the soak: Classic and Neo matches for
-#      three minutes with leak checking at its exit;
+#      Khronos validation layer, then (beside the optimised build) the soak,
+#      Classic and Neo matches for three minutes with leak checking at its
+#      exit, and the scenarios that play whole matches to their winners;
 #   2. an optimised build: every benchmark once, briefly;
 #   3. a clang build: each libFuzzer target for a bounded time.
 set -euo pipefail
@@ -29,12 +30,13 @@ echo "== GPU tests (Xvfb, lavapipe, validation layer)"
 # the end-to-end scenarios (label e2e) are GPU programs and run here.
 ctest --test-dir build/asan -L gpu -j 4 --output-on-failure
 
-echo "== soak (Classic and Neo matches, leak checking at the end), beside the optimised build"
-# It plays for a fixed wall time, so it runs while the optimised build
-# compiles rather than adding its minutes to the run; its output follows
-# when it ends. The benchmarks wait for it, so they time a quiet machine.
+echo "== soak and whole matches (label long), beside the optimised build"
+# The soak plays for a fixed wall time and a whole match lasts the minutes its
+# rules fix, so they run while the optimised build compiles rather than adding
+# their minutes to the run; their output follows when they end. The
+# benchmarks wait for them, so they time a quiet machine.
 soak_log="$root/build/asan/soak-stage.log"
-ctest --test-dir build/asan -L soak --output-on-failure >"$soak_log" 2>&1 &
+ctest --test-dir build/asan -L 'soak|long' -j 3 --output-on-failure >"$soak_log" 2>&1 &
 soak=$!
 
 echo "== optimised build and benchmarks"
@@ -47,7 +49,7 @@ cat "$soak_log"
 # Its closing line: the rounds played and the resident memory's growth.
 grep -h '^soak: .*resident memory' build/asan/Testing/Temporary/LastTest.log || true
 if [ "$soak_status" -ne 0 ]; then
-  echo "the soak failed (status $soak_status)" >&2
+  echo "the soak or a whole match failed (status $soak_status)" >&2
   exit "$soak_status"
 fi
 ctest --test-dir build/release -L benchmark -j 4 --output-on-failure

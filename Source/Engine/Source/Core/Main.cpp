@@ -6,6 +6,9 @@
 #include "Engine/Source/Core/GameApplication.h"
 
 #include <SDL2/SDL.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <cstdio>
 #include <exception>
 
@@ -48,5 +51,12 @@ int main(int, char**)
         return 1;
     if (!RunPhase("shut-down", [&] { Game::Shutdown(game); }))
         return 1;
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitized build checks for leaks now, while the driver's worker
+    // threads sit idle: their exit handlers stop them during the exit-time
+    // check, and a thread leaving while the checker suspends threads crashes
+    // the checker.
+    __lsan_do_leak_check();
+#endif
     return 0;
 }

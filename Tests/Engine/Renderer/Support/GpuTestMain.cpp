@@ -5,9 +5,35 @@
 #include "Engine/Renderer/Support/GpuTest.h"
 
 #include <X11/Xlib.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+
+namespace
+{
+XErrorHandler g_defaultXErrorHandler = nullptr;
+
+// SDL wakes a thread waiting for events by sending a message to the waiting
+// window over a second X connection; when the window is destroyed on the first
+// connection before the server reads that message, the server answers
+// BadWindow, and Xlib's default handler ends the process. Tests open and close
+// windows quickly and pads post events from SDL's own threads, so the race
+// shows now and then: the wake-up of a window that is gone is dropped, as it
+// would be had it come a moment later. Every other X error ends the run.
+int TolerateLateWakeUps(Display* display, XErrorEvent* error)
+{
+    constexpr unsigned char kSendEvent = 25;
+    if (error->error_code == BadWindow && error->request_code == kSendEvent)
+    {
+        std::fprintf(stderr, "note: an X wake-up reached window 0x%lx after it was destroyed\n", error->resourceid);
+        return 0;
+    }
+    return g_defaultXErrorHandler ? g_defaultXErrorHandler(display, error) : 0;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,6 +48,8 @@ int main(int argc, char** argv)
     // opened during the reset falls back to SDL's offscreen driver; tests open
     // and close windows one after another, so hold one connection throughout.
     Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+    // Before SDL starts: SDL chains to the handler it finds installed.
+    g_defaultXErrorHandler = XSetErrorHandler(TolerateLateWakeUps);
     // Programs run side by side share the display, and SDL drops a pad's
     // input while another program's window has the focus: the tests' pads
     // must be heard whichever window has it.
@@ -49,5 +77,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the validation layer reported outside any test:\n%s\n", stray.c_str());
         result = 1;
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // Check for leaks here rather than at exit: the driver's and the shader
+    // cache's worker threads are stopped by their own exit handlers, and a
+    // thread still leaving while the exit-time check suspends every thread
+    // crashes the checker itself ("Tracer caught signal 11"), failing a run
+    // whose tests all passed. Here those threads sit idle. A leak found ends
+    // the process with the sanitizer's failure status, as at exit.
+    __lsan_do_leak_check();
+#endif
     return result;
 }
