@@ -15,7 +15,7 @@ packages=(
   # shaders
   glslc spirv-tools
   # the game's vector fonts (copied into Assets at build time)
-  fonts-jetbrains-mono fonts-ferrite-core
+  fonts-jetbrains-mono fonts-bebas-neue
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the physics benchmark only: Box2D is the anchor it measures against

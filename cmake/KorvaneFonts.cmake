@@ -5,7 +5,7 @@
 # Each copy goes through a temporary file and a rename (cmake/KorvaneGenerated.cmake).
 #
 #   "Fonts:Vector:SourceCodePro"        monospace   fonts-jetbrains-mono
-#   "Fonts:Vector:OperationalAmplifier" display     fonts-ferrite-core
+#   "Fonts:Vector:OperationalAmplifier" display     fonts-bebas-neue
 
 include(KorvaneGenerated)
 
@@ -39,6 +39,6 @@ korvane_copy_font(KorvaneFonts SourceCodePro
   /usr/share/doc/fonts-jetbrains-mono/copyright
   fonts-jetbrains-mono)
 korvane_copy_font(KorvaneFonts OperationalAmplifier
-  /usr/share/fonts/opentype/ferrite-core/FerriteCoreDX-Display.otf
-  /usr/share/doc/fonts-ferrite-core/copyright
-  fonts-ferrite-core)
+  /usr/share/fonts/opentype/bebas-neue/BebasNeue-Bold.otf
+  /usr/share/doc/fonts-bebas-neue/copyright
+  fonts-bebas-neue)

@@ -41,9 +41,8 @@ const std::array<const char*, 8> GameMainMenuScene::kTicTacToeSequence = {
 namespace
 {
 constexpr glm::vec2 kRowHitSize{105.0f, 6.0f};
-// Text size 18 rather than 25: the project's display face is wide and tall
-// for its size, and at 25 the rows touch each other and the widest spans
-// half the screen.
+// Text size 18 rather than 25: the display face is tall for its size, and at
+// 25 each row's capitals all but touch the next row's.
 constexpr glm::vec2 kRowTextSize{13.0f, 18.0f};
 // The flairs are drawn a texel a unit (the root is not scaled), each a line
 // that ends in a point at its inner end, so they sit outside the widest row's
