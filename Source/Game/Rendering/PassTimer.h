@@ -5,8 +5,8 @@
 // When on, every pass's submission becomes [begin, the pass's commands, end]:
 // two small command buffers recorded once per pass that reset the pass's two
 // queries and write a timestamp before and after it. The renderer waits for
-// the device at the end of every frame, so the previous frame's results are
-// always ready when Read is called; they are read without waiting.
+// each frame's submission before the next frame, so the previous frame's
+// results are always ready when Read is called; they are read without waiting.
 
 #include "Engine/Source/Renderer/Owned.h"
 

@@ -229,6 +229,11 @@ TEST_F(RendererFrameTest, DrawsFramesThroughAContextAndAlternatesFrameIndex)
         // The image just drawn remembers the fence of the frame that used it.
         EXPECT_EQ(renderer->GetImageFences()[renderer->GetImageIndex()],
                   renderer->GetInFlightFences()[frame % 2].Get());
+        // The frame is finished on the GPU when DrawFrame returns: what the
+        // game frees right after a frame is no longer read by it.
+        EXPECT_EQ(renderer->GetDevice().getFenceStatus(renderer->GetInFlightFences()[frame % 2].Get()),
+                  vk::Result::eSuccess)
+            << "frame " << frame;
     }
     EXPECT_EQ(context->records, 6);
     EXPECT_EQ(context->resizes, 0);

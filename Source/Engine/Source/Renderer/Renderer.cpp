@@ -418,7 +418,11 @@ void Renderer::DrawFrame()
         throw;
     }
 
-    m_device.waitIdle();
+    // Only this frame's own submission is waited for: the fence signals once
+    // its last command buffer is done, with no round trip through an idle
+    // device. Frames still never overlap on the GPU.
+    vk::resultCheck(m_device.waitForFences(m_inFlightFences[m_frameIndex].Get(), VK_TRUE, UINT64_MAX),
+                    "vk::Device::waitForFences");
     if (Present())
         RebuildSwapchain();
     else

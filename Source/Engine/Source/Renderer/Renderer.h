@@ -15,7 +15,7 @@
 //
 // Frame synchronisation: each frame waits for its in-flight fence, acquires
 // into its image-available semaphore, submits one chain of submit records and
-// then waits for the device to go idle before presenting, so consecutive
+// then waits for that submission's fence before presenting, so consecutive
 // frames never overlap on the GPU. An abandoned frame still consumes its
 // acquire semaphore, so no semaphore is ever left signalled and unwaited.
 
