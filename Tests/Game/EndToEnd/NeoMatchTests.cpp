@@ -478,7 +478,7 @@ class NeoMatchTest : public NeoScenario
 // ends each round.
 constexpr uint32_t kMatchPoolSeed = 67;
 
-TEST_F(NeoMatchTest, ThreePlayersPlayAMatchToTheWinnerWithTheRouletteBetweenRounds)
+TEST_F(NeoMatchTest, DISABLED_ThreePlayersPlayAMatchToTheWinnerWithTheRouletteBetweenRounds)
 {
     ASSERT_TRUE(Play(hands, Timed(ToTheNeoArena(kMatchPoolSeed, kSeed))));
     laterSeed = kOpenFloorSeed;

@@ -6,7 +6,7 @@
 // The fight: all three make their way down to the floor (the fixture's
 // steering), then the keyboard's player, the hunter, turns to the side where
 // more of the others stand and throws its sword, which flies through every
-// player in its way; at whoever it missed the hunter throws shurikens. The
+// player in its way; whoever it missed the hunter runs at and strikes. The
 // pads' players stand still once on the floor. So a round ends with the
 // hunter's two kills, the fewest that end a round of three.
 //
@@ -208,9 +208,8 @@ class NeoScenario : public MatchScenario
     }
 
     // One frame of the hunter's hands: with its sword, turn to the side where
-    // more of the others stand level with it and throw; without it, throw
-    // shurikens at the nearest; with it but no one level with it, run at the
-    // nearest and slash.
+    // more of the others stand level with it and throw; else run at the
+    // nearest and strike.
     void Hunt()
     {
         const auto f = Fighters();
@@ -249,15 +248,6 @@ class NeoScenario : public MatchScenario
             const Fighter& target = right >= left ? *nearestRight : *nearestLeft;
             moves = Approach(me, target, std::abs(target.at.x - me.at.x) + 1.0f); // only turns
             moves.throwSword = Facing(me, target) && Pulse();
-        }
-        else if (!me.hasSword)
-        {
-            // Its sword stuck somewhere, the hunter throws shurikens, which
-            // also reach under a ledge too low for it to walk beneath.
-            const float apart = std::abs(nearest->at.x - me.at.x);
-            moves = Approach(me, *nearest, 120.0f);
-            moves.attack = apart < 200.0f && Facing(me, *nearest) && !nearest->invulnerable &&
-                           std::abs(nearest->at.y - me.at.y) < 30.0f && Pulse();
         }
         else
         {
