@@ -468,7 +468,11 @@ namespace
 // target of 10, then one more round survived at match point), with the
 // roulette shown after the first tally, after the tally that crosses half
 // the target and after the one that reaches it; every tally's numbers are
-// the kills that happened.
+// the kills that happened. Run by hand
+// (--gtest_also_run_disabled_tests --gtest_filter='NeoMatchTest.*'): in the
+// third round the one the sword missed stands under a ledge too low for the
+// hunter to walk beneath, and shurikens, which would reach it, end in a read
+// of a freed shuriken state in the physics step.
 class NeoMatchTest : public NeoScenario
 {
 };
