@@ -327,21 +327,41 @@ TEST_F(CollisionTest, ADisabledColliderIsNeverReportedButCanBeTracked)
     EXPECT_TRUE(Near(PositionOf(space, mover), {0.0f, 0.0f}));
 }
 
-TEST_F(CollisionTest, APairWhoseEntityDiedIsDroppedQuietly)
+// A pair's copies call the listeners their colliders had when it was recorded;
+// an entity on its way out (destroyed, or queued for the end of the frame) may
+// have taken what listens with it, so its pairs end without a word.
+TEST_F(CollisionTest, APairWhoseEntityDiesOrIsOnItsWayOutIsDroppedQuietly)
 {
-    const X::Entity mover = MakeBox(space, {0.0f, 0.0f}, {2.0f, 2.0f}, 4, 6);
-    space.GetComponent<AABBCollider>(mover).SetTrackContacts(true);
-    space.AddComponent<CPhysics>(mover, glm::vec2(300.0f, 0.0f));
-    const X::Entity wall = MakeBox(space, {5.0f, 0.0f}, {0.5f, 8.0f}, 2, 2);
-    Listen(space.GetComponent<AABBCollider>(mover), "mover");
-    Frames(2);
-    ASSERT_EQ(world.GetTrackedPairs().size(), 1u);
-    space.DestroyEntity(wall);
-    space.DestroyPendingEntities();
-    space.GetComponent<CTransform>(mover).SetX(5.0f);
-    world.Step(space, 0.0f);
-    EXPECT_TRUE(world.GetTrackedPairs().empty());
-    EXPECT_TRUE(Log().empty());
+    struct Case
+    {
+        const char* name;
+        bool destroyMover; // else the wall
+        bool flush;        // destroy now rather than at the end of the frame
+    };
+    for (const Case& c : {Case{"wall destroyed", false, true}, Case{"wall queued", false, false},
+                          Case{"mover queued", true, false}})
+    {
+        SCOPED_TRACE(c.name);
+        X::Space space;
+        PhysicsWorld world{kStep, kCap};
+        Log().clear();
+        const X::Entity mover = MakeBox(space, {0.0f, 0.0f}, {2.0f, 2.0f}, 4, 6);
+        space.GetComponent<AABBCollider>(mover).SetTrackContacts(true);
+        space.AddComponent<CPhysics>(mover, glm::vec2(300.0f, 0.0f));
+        const X::Entity wall = MakeBox(space, {5.0f, 0.0f}, {0.5f, 8.0f}, 2, 2);
+        Listen(space.GetComponent<AABBCollider>(mover), "mover");
+        for (int i = 0; i < 2; ++i)
+            world.Step(space, kStep);
+        ASSERT_EQ(world.GetTrackedPairs().size(), 1u);
+        space.DestroyEntity(c.destroyMover ? mover : wall);
+        if (c.flush)
+            space.DestroyPendingEntities();
+        if (space.IsValid(mover))
+            space.GetComponent<CTransform>(mover).SetX(5.0f);
+        world.Step(space, 0.0f);
+        EXPECT_TRUE(world.GetTrackedPairs().empty());
+        EXPECT_TRUE(Log().empty());
+    }
 }
 
 // Three tracked pairs; the re-test confirms the first two. Only the third may
