@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace
 {
@@ -368,6 +367,7 @@ TEST_F(OddballMatchTest, TheBallsHolderWinsEveryRoundOnTimeAndTheWinnerSceneShow
         ASSERT_TRUE(ball.has_value()) << "a ball lies in the arena";
         std::printf("round %d on \"%s\": the ball at (%.1f, %.1f), the holder at (%.1f, %.1f)\n", round,
                     Arena()->GetTileMap()->name.c_str(), ball->x, ball->y, PlayerAt(true)->x, PlayerAt(true)->y);
+        std::fflush(stdout); // a run stopped by its time limit still tells how far it came
         EXPECT_EQ(Counter(holder), ":25");
         EXPECT_EQ(Counter(other), ":25");
 
