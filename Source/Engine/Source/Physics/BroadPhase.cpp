@@ -111,10 +111,18 @@ bool SameCollider(const BroadPhase::Item& a, const BroadPhase::Item& b)
 class ItemWriter
 {
   public:
-    explicit ItemWriter(std::vector<BroadPhase::Item>& items) : m_items(items) {}
+    // `written` receives the index of every item written.
+    ItemWriter(std::vector<BroadPhase::Item>& items, std::vector<uint32_t>& written)
+        : m_items(items), m_written(written)
+    {
+        m_written.clear();
+    }
+
+    size_t Count() const { return m_count; }
 
     void Put(const BroadPhase::Item& item)
     {
+        m_written.push_back(static_cast<uint32_t>(m_count));
         if (m_count < m_items.size())
         {
             BroadPhase::Item& slot = m_items[m_count];
@@ -144,6 +152,7 @@ class ItemWriter
             {
                 same = same & SameCollider(slots[written], item);
                 slots[written] = item;
+                m_written.push_back(static_cast<uint32_t>(written));
                 ++written;
             }
             else
@@ -155,6 +164,26 @@ class ItemWriter
                 written = m_count;
                 same = m_same;
             }
+        }
+        m_count = written;
+        m_same = same;
+    }
+    // PutRows for the rows whose change stamp is above `seen`; every other
+    // row's item is the one the last detection wrote in its slot, which
+    // exists: the caller knows these rows stood here then.
+    template <typename Make> void PutChangedRows(uint64_t count, const uint32_t* stamps, uint32_t seen, Make make)
+    {
+        BroadPhase::Item* slots = m_items.data();
+        size_t written = m_count;
+        bool same = m_same;
+        for (uint64_t row = 0; row < count; ++row, ++written)
+        {
+            if (stamps[row] <= seen)
+                continue;
+            const BroadPhase::Item item = make(row);
+            same = same & SameCollider(slots[written], item);
+            slots[written] = item;
+            m_written.push_back(static_cast<uint32_t>(written));
         }
         m_count = written;
         m_same = same;
@@ -172,6 +201,7 @@ class ItemWriter
 
   private:
     std::vector<BroadPhase::Item>& m_items;
+    std::vector<uint32_t>& m_written;
     size_t m_count = 0;
     bool m_same = true;
 };
@@ -181,15 +211,30 @@ class ItemWriter
 // is asked once per archetype rather than once per collider: for a level's
 // tiles (no parent, no body) a collider's bounds are then a few products of
 // its transform and shape. The values are those ColliderBounds gives.
-template <typename S> void AppendItems(X::Space& space, ItemWriter& items)
+//
+// Such a collider's item depends on its own row alone. When its archetype
+// stands where it stood at the last detection (`runs`, the same rows at the
+// same place in the list) and the store has handed out neither the table nor
+// the row for writing since `seen`, the item written then still holds and is
+// not made again. Entities with a parent chain or a body are always made anew.
+template <typename S>
+void AppendItems(X::Space& space, ItemWriter& items, std::vector<BroadPhase::Run>& runs, uint32_t seen, bool mayKeep)
 {
     const auto& query = Query<CTransform, S>::Instance();
+    size_t run = 0;
     for (const X::Internal::Archetype* archetype : query.GetArchetypes(space.GetArchetypeGraph().GetSpaceId()))
     {
         const uint64_t count = archetype->table.count;
         const X::Entity* entities = archetype->table.Entities();
         const CTransform* transforms = archetype->template Column<CTransform>();
         const S* colliders = archetype->template Column<S>();
+        const BroadPhase::Run now{archetype, count, items.Count()};
+        const bool stoodThere = mayKeep && run < runs.size() && runs[run] == now;
+        if (run < runs.size())
+            runs[run] = now;
+        else
+            runs.push_back(now);
+        ++run;
         if (archetype->signature.Has(X::Internal::ComponentId<CHierarchy>))
         {
             for (uint64_t row = 0; row < count; ++row)
@@ -200,24 +245,27 @@ template <typename S> void AppendItems(X::Space& space, ItemWriter& items)
         const CPhysics* bodies = archetype->signature.Has(X::Internal::ComponentId<CPhysics>)
                                      ? archetype->template Column<CPhysics>()
                                      : nullptr;
-        items.PutRows(
-            count,
-            [&](uint64_t row) -> BroadPhase::Item
+        const auto make = [&](uint64_t row) -> BroadPhase::Item
+        {
+            const CTransform& transform = transforms[row];
+            const S& collider = colliders[row];
+            Bounds bounds = ShapeBounds(collider, Placement{transform.GetPosition(), transform.GetScale()});
+            if (collider.trackContacts && bodies != nullptr)
             {
-                const CTransform& transform = transforms[row];
-                const S& collider = colliders[row];
-                Bounds bounds = ShapeBounds(collider, Placement{transform.GetPosition(), transform.GetScale()});
-                if (collider.trackContacts && bodies != nullptr)
+                for (const glm::vec2& p : bodies[row].sweptHull)
                 {
-                    for (const glm::vec2& p : bodies[row].sweptHull)
-                    {
-                        bounds.min = glm::min(bounds.min, p - kMargin);
-                        bounds.max = glm::max(bounds.max, p + kMargin);
-                    }
+                    bounds.min = glm::min(bounds.min, p - kMargin);
+                    bounds.max = glm::max(bounds.max, p + kMargin);
                 }
-                return {entities[row], BroadPhase::Item::kComponent, collider.layer, collider.mask, bounds};
-            });
+            }
+            return {entities[row], BroadPhase::Item::kComponent, collider.layer, collider.mask, bounds};
+        };
+        if (stoodThere && bodies == nullptr && archetype->table.tableStamp <= seen)
+            items.PutChangedRows(count, archetype->table.rowStamps, seen, make);
+        else
+            items.PutRows(count, make);
     }
+    runs.resize(run);
 }
 } // namespace
 
@@ -244,18 +292,28 @@ void BroadPhase::Begin(X::Space& space)
 {
     for (List& list : m_lists)
         list.gridsValid = true;
+    // Items are kept only from a detection of the same space whose items all
+    // still stand as it left them: a move of an entity with children
+    // refreshed every item there, from transforms a listener may have
+    // changed since.
+    const uint32_t seen = m_seenClock;
+    m_seenClock = X::Internal::AdvanceChangeClock();
+    const bool mayKeep = m_itemsSpace == &space && !m_refreshedAll;
+    m_itemsSpace = &space;
+    m_refreshedAll = false;
     std::array<bool, kListCount> sameColliders;
     {
-        ItemWriter boxes(m_lists[kBoxes].items);
-        AppendItems<AABBCollider>(space, boxes);
-        sameColliders[kBoxes] = boxes.Finish();
-        ItemWriter orientedBoxes(m_lists[kOrientedBoxes].items);
-        AppendItems<OBBCollider>(space, orientedBoxes);
-        sameColliders[kOrientedBoxes] = orientedBoxes.Finish();
-        ItemWriter circles(m_lists[kCircles].items);
-        AppendItems<CircleCollider>(space, circles);
-        sameColliders[kCircles] = circles.Finish();
-        ItemWriter entries(m_lists[kEntries].items);
+        const auto append = [&]<typename S>(ListId id)
+        {
+            List& list = m_lists[id];
+            ItemWriter writer(list.items, list.written);
+            AppendItems<S>(space, writer, list.runs, seen, mayKeep && list.built);
+            sameColliders[id] = writer.Finish();
+        };
+        append.template operator()<AABBCollider>(kBoxes);
+        append.template operator()<OBBCollider>(kOrientedBoxes);
+        append.template operator()<CircleCollider>(kCircles);
+        ItemWriter entries(m_lists[kEntries].items, m_lists[kEntries].written);
         Query<CTransform, CColliderCollection>::ForEach(
             space,
             [&](X::Entity e, CTransform& t, CColliderCollection& collection)
@@ -447,20 +505,34 @@ void BroadPhase::TakeMemberBounds(List& list)
 }
 
 // The members are those the grid was last built from or found to hold for,
-// so only their bounds are compared.
+// so only their bounds are compared. An item not written by this detection
+// is the one the last left, whose bounds its group and grid already hold: the
+// last detection left every member's bounds in its group, and each grid
+// equal to its members' bounds but for the colliders it moved, whose rows the
+// move marked, so they are written again.
 void BroadPhase::RenewGroups(List& list)
 {
-    TakeMemberBounds(list);
+    for (size_t g = 0; g < list.groupCount; ++g)
+        list.groups[g].gridStale = false;
+    for (uint32_t index : list.written)
+    {
+        Group& group = list.groups[list.groupOf[index]];
+        const uint32_t member = list.memberAt[index];
+        const Bounds& now = list.items[index].bounds;
+        group.memberBounds[member] = now;
+        if (group.useGrid)
+        {
+            const Bounds& then = group.gridBounds[member];
+            group.gridStale = group.gridStale || !(now.min == then.min && now.max == then.max);
+        }
+    }
     for (size_t g = 0; g < list.groupCount; ++g)
     {
         Group& group = list.groups[g];
         group.moved.clear();
         if (!group.useGrid)
             continue;
-        const auto same = [](const Bounds& now, const Bounds& then)
-        { return now.min == then.min && now.max == then.max; };
-        if (!std::equal(group.memberBounds.begin(), group.memberBounds.end(), group.gridBounds.begin(),
-                        group.gridBounds.end(), same))
+        if (group.gridStale)
             BuildGrid(list, group);
         group.grid.movedHead.assign(static_cast<size_t>(group.grid.columns) * group.grid.rows, kNone);
         group.grid.movedNodes.clear();
@@ -763,7 +835,10 @@ void BroadPhase::Moved(X::Space& space, X::Entity entity)
     const bool hasChildren =
         space.HasComponent<CHierarchy>(entity) && !space.GetComponent<CHierarchy>(entity).GetChildren().empty();
     if (hasChildren)
+    {
         ++m_everyoneMoved;
+        m_refreshedAll = true;
+    }
     for (uint32_t id = 0; id < kListCount; ++id)
     {
         List& list = m_lists[id];

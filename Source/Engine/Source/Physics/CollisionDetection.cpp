@@ -209,6 +209,22 @@ bool MayAct(const Collider& a, const Collider& b)
     return heard || (!a.IsTrigger() && !b.IsTrigger());
 }
 
+// A walk of every collider of one shape that leaves the store's change stamps
+// as they were. It writes only the hit marks, which only the detection reads,
+// so the broad phase need not take the level's tiles again for it.
+template <typename S, typename F> void WalkUnmarked(X::Space& space, F&& fn)
+{
+    const auto& query = Query<S>::Instance();
+    for (const X::Internal::Archetype* archetype : query.GetArchetypes(space.GetArchetypeGraph().GetSpaceId()))
+    {
+        const uint64_t count = archetype->table.count;
+        const X::Entity* entities = archetype->table.Entities();
+        S* colliders = archetype->template Column<S>();
+        for (uint64_t row = 0; row < count; ++row)
+            fn(entities[row], colliders[row]);
+    }
+}
+
 template <typename S> constexpr size_t ShapeIndex()
 {
     if constexpr (std::is_same_v<S, AABBCollider>)
@@ -319,7 +335,7 @@ const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, Handle& t
         !space.GetEntityStore().GetArchetype(entity.index)->signature.Has(X::Internal::ComponentId<CHierarchy>);
     if (root)
     {
-        const CTransform& own = space.GetComponent<CTransform>(entity);
+        const CTransform& own = space.ReadComponent<CTransform>(entity);
         ShapeInputs inputs;
         inputs.position = own.GetPosition();
         inputs.scale = own.GetScale();
@@ -483,15 +499,15 @@ void PhysicsWorld::TakeSnapshot(X::Space& space)
     };
     // Only a collider hit before can hear its hits end: one that is hit in
     // this step is marked hit this step as well, and so stays quiet.
-    Query<AABBCollider>::ForEach(space,
-                                 [this, &clear](X::Entity entity, AABBCollider& collider)
-                                 {
-                                     clear(entity, collider);
-                                     if (collider.wasHit)
-                                         m_hitEndedCandidates.push_back(entity);
-                                 });
-    Query<OBBCollider>::ForEach(space, clear);
-    Query<CircleCollider>::ForEach(space, clear);
+    WalkUnmarked<AABBCollider>(space,
+                               [this, &clear](X::Entity entity, AABBCollider& collider)
+                               {
+                                   clear(entity, collider);
+                                   if (collider.wasHit)
+                                       m_hitEndedCandidates.push_back(entity);
+                               });
+    WalkUnmarked<OBBCollider>(space, clear);
+    WalkUnmarked<CircleCollider>(space, clear);
     m_broadPhase.Begin(space);
     IndexTrackedPairs(space);
     ++m_detection;
