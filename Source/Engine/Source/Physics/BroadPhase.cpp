@@ -387,14 +387,27 @@ void BroadPhase::ResetNear(bool sameColliders)
                     m_markers.push_back({static_cast<ListId>(id), i});
             }
         }
+        m_nearStartValid = false;
     }
+    if (!m_nearStartValid)
+        TakeNearStart();
+    // Copied over the last detection's marks: the buffers keep their room.
+    for (uint32_t from = 0; from < kListCount; ++from)
+        for (uint32_t to = 0; to < kListCount; ++to)
+            m_near[from][to] = m_nearStart[from][to];
+    for (const Marker& marker : m_markers)
+        MarkNear(marker.list, marker.index);
+}
+
+void BroadPhase::TakeNearStart()
+{
     for (uint32_t from = 0; from < kListCount; ++from)
     {
         const List& list = m_lists[from];
         for (uint32_t to = 0; to < kListCount; ++to)
         {
             // Nothing meets an item of an empty list.
-            std::vector<uint8_t>& near = m_near[from][to];
+            std::vector<uint8_t>& near = m_nearStart[from][to];
             near.assign(list.items.size(), m_lists[to].items.empty() ? 0 : 1);
             if (m_lists[to].items.empty() || !kVisits[from][to])
                 continue;
@@ -410,8 +423,7 @@ void BroadPhase::ResetNear(bool sameColliders)
             }
         }
     }
-    for (const Marker& marker : m_markers)
-        MarkNear(marker.list, marker.index);
+    m_nearStartValid = true;
 }
 
 bool BroadPhase::MayMark(ListId id, uint32_t index) const
@@ -533,7 +545,10 @@ void BroadPhase::RenewGroups(List& list)
         if (!group.useGrid)
             continue;
         if (group.gridStale)
+        {
             BuildGrid(list, group);
+            m_nearStartValid = false;
+        }
         group.grid.movedHead.assign(static_cast<size_t>(group.grid.columns) * group.grid.rows, kNone);
         group.grid.movedNodes.clear();
     }

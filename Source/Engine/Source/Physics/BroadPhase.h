@@ -248,6 +248,11 @@ class BroadPhase
     // collider that accepts them; a collider that moves is marked anew where
     // it is, and as a visitor it may then meet anything.
     std::array<std::array<std::vector<uint8_t>, kListCount>, kListCount> m_near;
+    // The marks before any collider has marked: taken again only when the
+    // groups or a grid (its members outside the cells) changed.
+    std::array<std::array<std::vector<uint8_t>, kListCount>, kListCount> m_nearStart;
+    bool m_nearStartValid = false;
+    void TakeNearStart();
     struct GridGroup
     {
         ListId list;
