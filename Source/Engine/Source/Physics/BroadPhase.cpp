@@ -80,7 +80,7 @@ Bounds ColliderBounds(X::Space& space, X::Entity entity, const CTransform& trans
     Bounds bounds = ShapeBounds(collider, PlacementOf(space, entity, transform));
     if (collider.trackContacts && space.HasComponent<CPhysics>(entity))
     {
-        for (const glm::vec2& p : space.GetComponent<CPhysics>(entity).sweptHull)
+        for (const glm::vec2& p : space.ReadComponent<CPhysics>(entity).sweptHull)
         {
             bounds.min = glm::min(bounds.min, p - kMargin);
             bounds.max = glm::max(bounds.max, p + kMargin);
@@ -91,7 +91,7 @@ Bounds ColliderBounds(X::Space& space, X::Entity entity, const CTransform& trans
 
 template <typename S> Bounds ColliderBounds(X::Space& space, X::Entity entity, const S& collider)
 {
-    return ColliderBounds(space, entity, space.GetComponent<CTransform>(entity), collider);
+    return ColliderBounds(space, entity, space.ReadComponent<CTransform>(entity), collider);
 }
 
 template <typename S>
@@ -795,26 +795,32 @@ void BroadPhase::Refresh(X::Space& space, ListId id, uint32_t index)
 {
     List& list = m_lists[id];
     Item& item = list.items[index];
+    Bounds bounds;
     switch (id)
     {
     case kBoxes:
-        item.bounds = ColliderBounds(space, item.entity, space.GetComponent<AABBCollider>(item.entity));
+        bounds = ColliderBounds(space, item.entity, space.ReadComponent<AABBCollider>(item.entity));
         break;
     case kOrientedBoxes:
-        item.bounds = ColliderBounds(space, item.entity, space.GetComponent<OBBCollider>(item.entity));
+        bounds = ColliderBounds(space, item.entity, space.ReadComponent<OBBCollider>(item.entity));
         break;
     case kCircles:
-        item.bounds = ColliderBounds(space, item.entity, space.GetComponent<CircleCollider>(item.entity));
+        bounds = ColliderBounds(space, item.entity, space.ReadComponent<CircleCollider>(item.entity));
         break;
     default:
-        item.bounds =
+        bounds =
             ColliderBounds(space, item.entity,
                            std::get<AABBCollider>(
-                               space.GetComponent<CColliderCollection>(item.entity).colliders[item.entry].collider));
+                               space.ReadComponent<CColliderCollection>(item.entity).colliders[item.entry].collider));
         break;
     }
     for (uint32_t to = 0; to < kListCount; ++to)
         m_near[id][to][index] = 1;
+    // A body pushed back within its swept hull keeps its bounds: what it
+    // marked near and the cells that name it are still those of its place.
+    if (bounds.min == item.bounds.min && bounds.max == item.bounds.max)
+        return;
+    item.bounds = bounds;
     MarkNear(id, index);
     Group& group = list.groups[list.groupOf[index]];
     group.memberBounds[list.memberAt[index]] = item.bounds;
