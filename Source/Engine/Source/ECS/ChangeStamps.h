@@ -17,7 +17,8 @@
 // reader looked. The store's addresses only last until its next structural
 // change, which a physics step (its listeners, its deferred removals) may make,
 // so no caller may keep one across a step anyway. Reads that must not mark go
-// through Space::ReadComponent. The store runs on the main thread only.
+// through Space::ReadComponent. The store runs on the main thread only; at
+// one advance per physics step the 32-bit clock lasts years of play.
 
 #include <cstdint>
 

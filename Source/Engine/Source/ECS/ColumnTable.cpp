@@ -72,7 +72,7 @@ void ColumnTable::DestroyColumns()
 void ColumnTable::Grow()
 {
     const std::vector<ComponentTypeInfo>& types = GetComponentTypes();
-    // Taken first: a failure here leaves the table as it was.
+    // Taken before any column moves: failing here leaves the table as it was.
     uint32_t* stamps = static_cast<uint32_t*>(::operator new(sizeof(uint32_t) * capacity * 2));
     for (uint64_t id : componentIds)
     {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #if defined(__SSE__) || defined(_M_X64)
@@ -393,8 +394,11 @@ void BroadPhase::ResetNear(bool sameColliders)
         TakeNearStart();
     // Copied over the last detection's marks: the buffers keep their room.
     for (uint32_t from = 0; from < kListCount; ++from)
+    {
         for (uint32_t to = 0; to < kListCount; ++to)
             m_near[from][to] = m_nearStart[from][to];
+        m_anyNear[from] = m_anyNearStart[from];
+    }
     for (const Marker& marker : m_markers)
         MarkNear(marker.list, marker.index);
 }
@@ -423,7 +427,54 @@ void BroadPhase::TakeNearStart()
             }
         }
     }
+    // Whether an item may meet anything of the lists it visits, padded with
+    // zeros to whole blocks for NextMayMeetAnything.
+    for (uint32_t from = 0; from < kListCount; ++from)
+    {
+        const size_t count = m_lists[from].items.size();
+        std::vector<uint8_t>& any = m_anyNearStart[from];
+        any.assign((count + kNearBlock - 1) / kNearBlock * kNearBlock, 0);
+        for (uint32_t to = 0; to < kListCount; ++to)
+        {
+            if (!kVisits[from][to])
+                continue;
+            for (size_t i = 0; i < count; ++i)
+                any[i] |= m_nearStart[from][to][i];
+        }
+    }
     m_nearStartValid = true;
+}
+
+uint32_t BroadPhase::NextMayMeetAnything(ListId from, uint32_t index) const
+{
+    const uint32_t count = static_cast<uint32_t>(m_lists[from].items.size());
+    if (m_exhaustive || index >= count)
+        return std::min(index, count);
+    const uint8_t* any = m_anyNear[from].data();
+    uint32_t i = index;
+    // Byte by byte to a block's start, then a block at a time.
+    for (; i % kNearBlock != 0; ++i)
+    {
+        if (any[i] != 0)
+            return std::min(i, count);
+    }
+    const uint32_t padded = static_cast<uint32_t>(m_anyNear[from].size());
+    for (; i < padded; i += kNearBlock)
+    {
+        uint64_t words[kNearBlock / 8];
+        std::memcpy(words, any + i, kNearBlock);
+        uint64_t set = 0;
+        for (uint64_t word : words)
+            set |= word;
+        if (set == 0)
+            continue;
+        for (uint32_t k = i; k < i + kNearBlock; ++k)
+        {
+            if (any[k] != 0)
+                return std::min(k, count);
+        }
+    }
+    return count;
 }
 
 bool BroadPhase::MayMark(ListId id, uint32_t index) const
@@ -471,10 +522,14 @@ void BroadPhase::MarkNear(ListId id, uint32_t index)
         std::vector<uint8_t>& near = m_near[gridded.list][id];
         const Grid& grid = group.grid;
         int32_t x0, y0, x1, y1;
+        std::vector<uint8_t>& any = m_anyNear[gridded.list];
         if (!grid.CellRange(item.bounds, x0, y0, x1, y1))
         {
             for (uint32_t member : group.members)
+            {
                 near[member] = 1;
+                any[member] = 1;
+            }
             continue;
         }
         // The marks are bytes, which may alias anything: what the loop reads
@@ -485,6 +540,7 @@ void BroadPhase::MarkNear(ListId id, uint32_t index)
         const uint32_t* cellStart = grid.cellStart.data();
         const uint32_t* cellItems = grid.cellItems.data();
         uint8_t* marks = near.data();
+        uint8_t* anyMarks = any.data();
         const size_t columns = static_cast<size_t>(grid.columns);
         for (int32_t y = y0; y <= y1; ++y)
         {
@@ -498,7 +554,10 @@ void BroadPhase::MarkNear(ListId id, uint32_t index)
                     const uint32_t member = cellItems[k];
                     const Item& other = items[member];
                     if (other.entity != entity && other.bounds.Overlaps(bounds))
+                    {
                         marks[member] = 1;
+                        anyMarks[member] = 1;
+                    }
                 }
             }
         }
@@ -816,6 +875,7 @@ void BroadPhase::Refresh(X::Space& space, ListId id, uint32_t index)
     }
     for (uint32_t to = 0; to < kListCount; ++to)
         m_near[id][to][index] = 1;
+    m_anyNear[id][index] = 1;
     // A body pushed back within its swept hull keeps its bounds: what it
     // marked near and the cells that name it are still those of its place.
     if (bounds.min == item.bounds.min && bounds.max == item.bounds.max)

@@ -131,19 +131,11 @@ class BroadPhase
         return m_exhaustive || m_near[from][to][index] != 0;
     }
 
-    // False when the item `index` of `from` can meet no collider of any list
-    // it visits, read in one go: most of a level's tiles stand where no one is.
-    template <ListId from> bool MayMeetAnything(uint32_t index) const
-    {
-        const auto& near = m_near[from];
-        uint32_t any = 0;
-        for (uint32_t to = 0; to < kListCount; ++to)
-        {
-            if (kVisits[from][to])
-                any |= near[to][index];
-        }
-        return m_exhaustive || any != 0;
-    }
+    // The first item from `index` on of `from` that may meet a collider of
+    // some list it visits, or the list's length: most of a level's tiles stand
+    // where no one is, and are passed over a block at a time. Marks made by
+    // the visits of the items before `index` count.
+    uint32_t NextMayMeetAnything(ListId from, uint32_t index) const;
 
     // The step moved the entity: refresh the bounds of all its colliders.
     void Moved(X::Space& space, X::Entity entity);
@@ -251,6 +243,11 @@ class BroadPhase
     // The marks before any collider has marked: taken again only when the
     // groups or a grid (its members outside the cells) changed.
     std::array<std::array<std::vector<uint8_t>, kListCount>, kListCount> m_nearStart;
+    // Per item of `from`: whether it may meet a collider of any list it
+    // visits, the marks above taken together; in blocks of kNearBlock.
+    static constexpr uint32_t kNearBlock = 16;
+    std::array<std::vector<uint8_t>, kListCount> m_anyNear;
+    std::array<std::vector<uint8_t>, kListCount> m_anyNearStart;
     bool m_nearStartValid = false;
     void TakeNearStart();
     struct GridGroup

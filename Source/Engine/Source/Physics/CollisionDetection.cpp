@@ -544,18 +544,16 @@ void PhysicsWorld::DetectCollisions(X::Space& space)
     { return static_cast<uint32_t>(m_broadPhase.Items(list).size()); };
     // A collider that can meet no one is passed over before any of its
     // visits: none of them runs, so none could mark it near meanwhile.
-    for (uint32_t i = 0; i < count(kBoxes); ++i)
+    for (uint32_t i = m_broadPhase.NextMayMeetAnything(kBoxes, 0); i < count(kBoxes);
+         i = m_broadPhase.NextMayMeetAnything(kBoxes, i + 1))
     {
-        if (!m_broadPhase.MayMeetAnything<BroadPhase::kBoxes>(i))
-            continue;
         Visit<AABBCollider, AABBCollider>(space, kBoxes, i, kBoxes);
         Visit<AABBCollider, OBBCollider>(space, kBoxes, i, kOrientedBoxes);
         Visit<AABBCollider, CircleCollider>(space, kBoxes, i, kCircles);
     }
-    for (uint32_t i = 0; i < count(kOrientedBoxes); ++i)
+    for (uint32_t i = m_broadPhase.NextMayMeetAnything(kOrientedBoxes, 0); i < count(kOrientedBoxes);
+         i = m_broadPhase.NextMayMeetAnything(kOrientedBoxes, i + 1))
     {
-        if (!m_broadPhase.MayMeetAnything<BroadPhase::kOrientedBoxes>(i))
-            continue;
         Visit<OBBCollider, OBBCollider>(space, kOrientedBoxes, i, kOrientedBoxes);
         Visit<OBBCollider, CircleCollider>(space, kOrientedBoxes, i, kCircles);
     }
