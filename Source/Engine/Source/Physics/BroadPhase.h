@@ -108,6 +108,10 @@ class BroadPhase
         friend bool operator==(const Run&, const Run&) = default;
     };
 
+    // The store's change clock as the last detection took it, when that was
+    // of `space`; else 0, below every stamp.
+    uint32_t LastClock(const X::Space& space) const { return m_itemsSpace == &space ? m_seenClock : 0; }
+
     // Takes the four lists from the space's queries.
     void Begin(X::Space& space);
     const std::vector<Item>& Items(ListId list) const { return m_lists[list].items; }

@@ -35,6 +35,9 @@ using ColliderRef = PhysicsWorld::ColliderRef;
 
 namespace
 {
+// Through GetComponent, which marks the row as handed out for writing: the
+// hit marks set through it, and whatever a listener writes through the
+// collider its record names, must be seen by the next detection.
 template <typename S> S& Fetch(X::Space& space, ColliderRef ref)
 {
     if (ref.entry == ColliderRef::kComponent)
@@ -209,10 +212,15 @@ bool MayAct(const Collider& a, const Collider& b)
     return heard || (!a.IsTrigger() && !b.IsTrigger());
 }
 
-// A walk of every collider of one shape that leaves the store's change stamps
-// as they were. It writes only the hit marks, which only the detection reads,
-// so the broad phase need not take the level's tiles again for it.
-template <typename S, typename F> void WalkUnmarked(X::Space& space, F&& fn)
+// A walk of the colliders of one shape whose rows the store has handed out
+// for writing since the change clock read `seen` (ChangeStamps.h); it leaves
+// the stamps as they were. It serves the hit marks: a collider is marked hit
+// only through a row the detection took with GetComponent, and a mark a
+// detection leaves is either cleared by the next or set again through such a
+// row, so every row that holds a mark has been handed out since the last
+// detection took the clock. The walk writes only the marks, which only the
+// detection reads, so the broad phase need not take the level's tiles again.
+template <typename S, typename F> void WalkRowsChangedSince(X::Space& space, uint32_t seen, F&& fn)
 {
     const auto& query = Query<S>::Instance();
     for (const X::Internal::Archetype* archetype : query.GetArchetypes(space.GetArchetypeGraph().GetSpaceId()))
@@ -220,8 +228,13 @@ template <typename S, typename F> void WalkUnmarked(X::Space& space, F&& fn)
         const uint64_t count = archetype->table.count;
         const X::Entity* entities = archetype->table.Entities();
         S* colliders = archetype->template Column<S>();
+        const uint32_t* stamps = archetype->table.rowStamps;
+        const bool all = archetype->table.tableStamp > seen;
         for (uint64_t row = 0; row < count; ++row)
-            fn(entities[row], colliders[row]);
+        {
+            if (all || stamps[row] > seen)
+                fn(entities[row], colliders[row]);
+        }
     }
 }
 
@@ -499,15 +512,16 @@ void PhysicsWorld::TakeSnapshot(X::Space& space)
     };
     // Only a collider hit before can hear its hits end: one that is hit in
     // this step is marked hit this step as well, and so stays quiet.
-    WalkUnmarked<AABBCollider>(space,
-                               [this, &clear](X::Entity entity, AABBCollider& collider)
-                               {
-                                   clear(entity, collider);
-                                   if (collider.wasHit)
-                                       m_hitEndedCandidates.push_back(entity);
-                               });
-    WalkUnmarked<OBBCollider>(space, clear);
-    WalkUnmarked<CircleCollider>(space, clear);
+    const uint32_t seen = m_broadPhase.LastClock(space);
+    WalkRowsChangedSince<AABBCollider>(space, seen,
+                                       [this, &clear](X::Entity entity, AABBCollider& collider)
+                                       {
+                                           clear(entity, collider);
+                                           if (collider.wasHit)
+                                               m_hitEndedCandidates.push_back(entity);
+                                       });
+    WalkRowsChangedSince<OBBCollider>(space, seen, clear);
+    WalkRowsChangedSince<CircleCollider>(space, seen, clear);
     m_broadPhase.Begin(space);
     IndexTrackedPairs(space);
     ++m_detection;
