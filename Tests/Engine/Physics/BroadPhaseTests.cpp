@@ -8,6 +8,7 @@
 // two runs that draw a different number of times may admit different pairs.
 
 #include "Engine/Physics/PhysicsFixture.h"
+#include "Engine/Source/ECS/Query.h"
 #include "Engine/Source/Physics/CFriction.h"
 
 #include <algorithm>
@@ -159,8 +160,10 @@ TEST(BroadPhase, FindsAPushedColliderWhereItWasPushedTo)
 }
 
 // The broad phase keeps its groups, its map of entities and the colliders
-// that mark the tiles' grid while the same colliders stand in the same order.
-// Whatever changes that between steps must be seen by the next one. The
+// that mark the tiles' grid while the same colliders stand in the same order,
+// and a tile's item while the store has not handed its row out for writing.
+// Whatever changes either between steps must be seen by the next one, however
+// the change reaches the store. The
 // listener is an attack box over a level of tiles (enough for a grid, whose
 // tiles visit only where a collider marked them near); it hears nothing until
 // the change, then one tile twice: once from its own visit and once from the
@@ -185,13 +188,20 @@ X::Entity MakeTileThatAccepts(X::Space& space, glm::vec2 position)
     return tile;
 }
 
+// Enough tiles for a grid, in a row along y = 0.
+std::vector<X::Entity> MakeFloorThatAccepts(X::Space& space)
+{
+    std::vector<X::Entity> tiles;
+    for (int column = 0; column < 40; ++column)
+        tiles.push_back(MakeTileThatAccepts(space, {column * 16.0f, 0.0f}));
+    return tiles;
+}
+
 TEST_P(ColliderChangeTest, IsSeenByTheNextStep)
 {
     X::Space space;
     PhysicsWorld world(kStep, kCap);
-    std::vector<X::Entity> tiles;
-    for (int column = 0; column < 40; ++column)
-        tiles.push_back(MakeTileThatAccepts(space, {column * 16.0f, 0.0f}));
+    const std::vector<X::Entity> tiles = MakeFloorThatAccepts(space);
     const X::Entity attack = MakeBox(space, {GetParam().attackAccepts ? 100.0f : 0.0f, 30.0f}, {8.0f, 8.0f}, 32, 4);
     space.GetComponent<AABBCollider>(attack).SetTrigger(true);
     if (GetParam().attackAccepts)
@@ -226,6 +236,81 @@ INSTANTIATE_TEST_SUITE_P(
                                    {
                                        s.GetComponent<CTransform>(attack).SetPosition({192.0f, 10.0f});
                                        return tiles[12];
+                                   }},
+                    ColliderChange{"tileMovedByAWalk", true,
+                                   [](X::Space& s, X::Entity, const std::vector<X::Entity>& tiles)
+                                   {
+                                       const X::Entity tile = tiles[6];
+                                       X::Internal::Query<CTransform, AABBCollider>::ForEach(
+                                           s,
+                                           [tile](X::Entity e, CTransform& transform, AABBCollider&)
+                                           {
+                                               if (e == tile)
+                                                   transform.SetY(24.0f);
+                                           });
+                                       return tile;
+                                   }},
+                    ColliderChange{"tileScaledThroughAHandle", true,
+                                   [](X::Space& s, X::Entity, const std::vector<X::Entity>& tiles)
+                                   {
+                                       TransformHandle::Make(s, tiles[6]).SetWorldScale({16.0f, 56.0f});
+                                       return tiles[6];
+                                   }},
+                    ColliderChange{"tileColliderReplaced", true,
+                                   [](X::Space& s, X::Entity, const std::vector<X::Entity>& tiles)
+                                   {
+                                       AddBox(s, tiles[6], 2, 2, {16.0f, 60.0f}).AddToMask(32);
+                                       return tiles[6];
+                                   }},
+                    ColliderChange{"tileReplacedByANewOne", true,
+                                   [](X::Space& s, X::Entity, const std::vector<X::Entity>& tiles)
+                                   {
+                                       // As many tiles as before: the last moves into the hole.
+                                       s.DestroyEntity(tiles[20]);
+                                       s.DestroyPendingEntities();
+                                       return MakeTileThatAccepts(s, {100.0f, 40.0f});
                                    }}),
     [](const testing::TestParamInfo<ColliderChange>& info) { return std::string(info.param.what); });
+
+// A listener may change the other side's collider through the record it is
+// handed, with no store call of its own: a probe that touches a tile moves the
+// tile's collider under the attack box. The attack box hears nothing in that
+// step (its visit takes the tiles' bounds from the step's start) and the tile
+// twice in the next.
+TEST(ColliderChangeByAListener, IsSeenByTheNextStep)
+{
+    X::Space space;
+    PhysicsWorld world(kStep, kCap);
+    const std::vector<X::Entity> tiles = MakeFloorThatAccepts(space);
+    const auto listeningBox = [&space](glm::vec2 position)
+    {
+        const X::Entity box = MakeBox(space, position, {8.0f, 8.0f}, 32, 4);
+        space.GetComponent<AABBCollider>(box).SetTrigger(true);
+        space.GetComponent<AABBCollider>(box).AddToMask(2);
+        return box;
+    };
+    const X::Entity attack = listeningBox({100.0f, 30.0f});
+    const X::Entity probe = listeningBox({480.0f, 30.0f});
+    std::vector<uint32_t> heard;
+    space.GetComponent<AABBCollider>(attack).GetHitEvent().Subscribe([&heard](void*, const Physics::CollisionInfo& info)
+                                                                     { heard.push_back(info.entity.index); });
+    int probeHits = 0;
+    space.GetComponent<AABBCollider>(probe).GetHitEvent().Subscribe(
+        [&probeHits](void*, const Physics::CollisionInfo& info)
+        {
+            // Tile 30 stands at x = 480: its collider goes to (100, 30).
+            if (probeHits++ == 0)
+                info.collider->SetOffset({-380.0f, 30.0f});
+        });
+    for (int i = 0; i < 3; ++i)
+        StepOnce(world, space);
+    ASSERT_EQ(probeHits, 0);
+
+    space.GetComponent<CTransform>(probe).SetPosition({480.0f, 10.0f});
+    StepOnce(world, space);
+    ASSERT_EQ(probeHits, 1);
+    EXPECT_TRUE(heard.empty());
+    StepOnce(world, space);
+    EXPECT_EQ(heard, std::vector<uint32_t>({tiles[30].index, tiles[30].index}));
+}
 } // namespace

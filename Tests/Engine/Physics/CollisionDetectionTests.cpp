@@ -313,6 +313,48 @@ TEST_F(CollisionTest, HitEndedFiresOnceAtTheEndOfTheFirstStepWithoutAHit)
     EXPECT_THAT(Log(), ElementsAre("sword trigger ended"));
 }
 
+// The detection looks for hit marks only in rows the store handed out since
+// its last look, so the hitter's own row must count as handed out when only
+// the detection touched it: the wall leaves, the sword stays where it is.
+TEST_F(CollisionTest, HitEndedFiresWhenTheOtherSideLeavesAfterHitsInARow)
+{
+    const X::Entity a = MakeBox(space, {0.0f, 0.0f}, {2.0f, 2.0f}, 8, 4);
+    space.GetComponent<AABBCollider>(a).SetTrigger(true);
+    const X::Entity wall = MakeBox(space, {1.0f, 0.0f}, {2.0f, 2.0f}, 2, 2);
+    Listen(space.GetComponent<AABBCollider>(a), "sword");
+    for (int i = 0; i < 3; ++i)
+        StepOnce(world, space);
+    Log().clear();
+    space.GetComponent<CTransform>(wall).SetX(20.0f);
+    for (int i = 0; i < 3; ++i)
+        StepOnce(world, space);
+    EXPECT_THAT(Log(), ElementsAre("sword trigger ended"));
+}
+
+// A collider copied while it is hit carries the mark into a new row: the copy,
+// away from the wall, hears its hits end; the original, still on it, does not.
+TEST_F(CollisionTest, HitEndedFiresForACopyOfAHitCollider)
+{
+    const X::Entity a = MakeBox(space, {0.0f, 0.0f}, {2.0f, 2.0f}, 8, 4);
+    space.GetComponent<AABBCollider>(a).SetTrigger(true);
+    MakeBox(space, {1.0f, 0.0f}, {2.0f, 2.0f}, 2, 2);
+    StepOnce(world, space);
+    const X::Entity copy = MakeEntity(space, {40.0f, 0.0f}, {2.0f, 2.0f});
+    AABBCollider& copied = space.AddComponent<AABBCollider>(copy, space.GetComponent<AABBCollider>(a));
+    Listen(copied, "copy");
+    Listen(space.GetComponent<AABBCollider>(a), "sword");
+    Log().clear();
+    StepOnce(world, space);
+    StepOnce(world, space);
+    // Two boxes are visited in both orders, so the sword hears each hit twice.
+    const std::vector<std::string> hit = {"sword trigger other 1", "sword hit other 1", "sword trigger other 1",
+                                          "sword hit other 1"};
+    std::vector<std::string> expected(hit);
+    expected.push_back("copy trigger ended");
+    expected.insert(expected.end(), hit.begin(), hit.end());
+    EXPECT_EQ(Log(), expected);
+}
+
 TEST_F(CollisionTest, ADisabledColliderIsNeverReportedButCanBeTracked)
 {
     const X::Entity mover = MakeBox(space, {0.0f, 0.0f}, {2.0f, 2.0f}, 4, 6);

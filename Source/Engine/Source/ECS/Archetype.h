@@ -64,6 +64,8 @@ class Archetype
     // Undoes MoveRowFrom while `row` is this archetype's last row.
     void MoveRowBack(Archetype& source, Entity entity, uint64_t sourceRow, uint64_t row);
 
+    // The raw array: it marks nothing (ChangeStamps.h), so a caller that
+    // hands its rows out for writing marks the table itself.
     template <typename T> T* Column() const { return reinterpret_cast<T*>(table.columns[ComponentId<T>]); }
 
     std::vector<Archetype*> addEdges;
@@ -82,7 +84,9 @@ template <typename T, typename... Args> T& Archetype::MoveInAndEmplace(Archetype
     if (&source == this)
     {
         walks.CheckNoWalk();
-        T* slot = Column<T>() + GetEntityRow(entity.index);
+        const uint64_t row = GetEntityRow(entity.index);
+        table.MarkRow(row);
+        T* slot = Column<T>() + row;
         GetComponentTypes()[ComponentId<T>].destroy(slot);
         return *::new (slot) T(std::forward<Args>(args)...);
     }

@@ -2,6 +2,7 @@
 
 #include "Engine/Source/ECS/ComponentRegistry.h"
 
+#include <algorithm>
 #include <cassert>
 #include <new>
 
@@ -45,6 +46,8 @@ void ColumnTable::AllocateColumns()
         assert(types[id].size != 0 && "component type used before registration");
         columns[id] = AllocateArray(types[id].size * capacity);
     }
+    rowStamps = static_cast<uint32_t*>(::operator new(sizeof(uint32_t) * capacity));
+    tableStamp = changeClock;
 }
 
 void ColumnTable::DestroyColumns()
@@ -61,12 +64,16 @@ void ColumnTable::DestroyColumns()
         FreeArray(column);
         columns[id] = nullptr;
     }
+    ::operator delete(rowStamps);
+    rowStamps = nullptr;
     count = 0;
 }
 
 void ColumnTable::Grow()
 {
     const std::vector<ComponentTypeInfo>& types = GetComponentTypes();
+    // Taken before any column moves: failing here leaves the table as it was.
+    uint32_t* stamps = static_cast<uint32_t*>(::operator new(sizeof(uint32_t) * capacity * 2));
     for (uint64_t id : componentIds)
     {
         const ComponentTypeInfo& type = types[id];
@@ -77,6 +84,9 @@ void ColumnTable::Grow()
         FreeArray(old);
         columns[id] = grown;
     }
+    std::copy(rowStamps, rowStamps + count, stamps);
+    ::operator delete(rowStamps);
+    rowStamps = stamps;
     capacity *= 2;
 }
 
@@ -90,6 +100,7 @@ uint32_t ColumnTable::RemoveRow(uint64_t row)
         const ComponentTypeInfo& type = types[id];
         type.move(columns[id] + last * type.size, columns[id] + row * type.size);
     }
+    MarkRow(row);
     return Entities()[row].index;
 }
 

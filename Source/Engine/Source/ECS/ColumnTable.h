@@ -8,7 +8,12 @@
 // moves the last row into the hole. Both relocate through the type's move hook,
 // which ends the source's life, so a relocated slot is never destroyed again.
 // Component addresses are valid only until the next structural change.
+//
+// Beside the columns, every row has a change stamp and the table has one of
+// its own (ChangeStamps.h): appending a row and moving a row into a hole mark
+// it, and the store marks the rows and tables it hands out for writing.
 
+#include "Engine/Source/ECS/ChangeStamps.h"
 #include "Engine/Source/ECS/ComponentRegistry.h"
 #include "Engine/Source/ECS/ComponentTypes.h"
 #include "Engine/Source/ECS/Entity.h"
@@ -39,6 +44,7 @@ class ColumnTable
         if (count == capacity)
             Grow();
         Entities()[count] = entity;
+        rowStamps[count] = changeClock;
         return count++;
     }
     // Relocates the last row into `row`, whose components must already be
@@ -54,6 +60,10 @@ class ColumnTable
     void DestroyColumns();
 
     Entity* Entities() const { return reinterpret_cast<Entity*>(columns[0]); }
+    // The row may be written from now on.
+    void MarkRow(uint64_t row) { rowStamps[row] = changeClock; }
+    // Every row may be written from now on.
+    void MarkAllRows() { tableStamp = changeClock; }
     bool HasColumn(uint64_t id) const { return columns[id] != nullptr; }
 
     std::vector<uint64_t> componentIds;
@@ -61,6 +71,8 @@ class ColumnTable
     uint64_t count = 0;
     uint64_t capacity = kInitialCapacity;
     std::vector<std::byte*> columns; // kComponentTypeCount slots, null for absent types
+    uint32_t* rowStamps = nullptr;   // `capacity` stamps, one per row
+    uint32_t tableStamp = changeClock;
 
   private:
     // Doubles the capacity, relocating every row.

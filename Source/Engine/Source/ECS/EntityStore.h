@@ -54,7 +54,17 @@ class EntityStore
         }
     }
 
+    // Hands the component out for writing: its row is marked (ChangeStamps.h).
     template <typename T> T& GetComponent(uint32_t index) const
+    {
+        Archetype* archetype = archetypes[index];
+        assert(archetype->signature.Has(ComponentId<T>) && "entity lacks the component");
+        const uint64_t row = archetype->GetEntityRow(index);
+        archetype->table.MarkRow(row);
+        return archetype->Column<T>()[row];
+    }
+    // The same component for reading; its row is not marked.
+    template <typename T> const T& ReadComponent(uint32_t index) const
     {
         const Archetype* archetype = archetypes[index];
         assert(archetype->signature.Has(ComponentId<T>) && "entity lacks the component");

@@ -12,6 +12,9 @@
 // creating an archetype the query matches in the walked space. Debug builds
 // abort with a message when that happens; see WalkCheck.h.
 //
+// A walk hands out every row of the archetypes it covers for writing, so it
+// marks their tables (ChangeStamps.h): one write per archetype, none per row.
+//
 // Query objects are never destroyed: spaces living in static storage may be
 // torn down after any query would have been, and they still clear their lists.
 
@@ -144,8 +147,10 @@ template <typename... C> class Query final : public QueryInterface
   private:
     Query() : QueryInterface(ComponentMask<C...>()) {}
 
-    template <typename F> static void Walk(const Archetype& archetype, F& fn)
+    template <typename F> static void Walk(Archetype& archetype, F& fn)
     {
+        // Every row is handed out for writing.
+        archetype.table.MarkAllRows();
         const uint64_t count = archetype.table.count;
         const Entity* entities = archetype.table.Entities();
         WalkRows(count, entities, fn, archetype.template Column<C>()...);

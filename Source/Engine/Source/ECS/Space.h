@@ -66,6 +66,14 @@ class Space
         AssertLive(entity);
         return m_store.GetComponent<T>(entity.index);
     }
+    // For reading only: unlike GetComponent it leaves the row's change stamp
+    // as it was, so a reader of the stamps (the physics) does not see its own
+    // reads as changes.
+    template <typename T> const T& ReadComponent(Entity entity) const
+    {
+        AssertLive(entity);
+        return m_store.ReadComponent<T>(entity.index);
+    }
     // False for null and stale handles.
     template <typename T> bool HasComponent(Entity entity) const { return m_store.HasComponent<T>(entity); }
     // Does nothing when the entity has no T. Between BeginDeferredRemovals and

@@ -45,14 +45,19 @@ CTransform& TransformHandle::Target() const
     return m_space->GetComponent<CTransform>(m_entity);
 }
 
+const CTransform& TransformHandle::Read() const
+{
+    return m_space->ReadComponent<CTransform>(m_entity);
+}
+
 glm::vec2 TransformHandle::GetWorldPosition() const
 {
-    return glm::vec2(m_toReference * glm::vec3(Target().GetPosition(), 1.0f));
+    return glm::vec2(m_toReference * glm::vec3(Read().GetPosition(), 1.0f));
 }
 
 glm::vec2 TransformHandle::GetWorldScale() const
 {
-    return glm::mat2(m_toReference) * Target().GetScale();
+    return glm::mat2(m_toReference) * Read().GetScale();
 }
 
 float TransformHandle::GetWorldRotation() const
@@ -79,7 +84,7 @@ void TransformHandle::SetWorldScale(glm::vec2 scale)
 
 float TransformHandle::GetLayer() const
 {
-    return Target().GetLayer();
+    return Read().GetLayer();
 }
 
 void TransformHandle::SetLayer(float layer)

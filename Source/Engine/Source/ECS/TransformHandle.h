@@ -4,7 +4,8 @@
 // matrices are computed once, when the handle is made, from the parents'
 // transforms of that moment; the entity's own CTransform is looked up in the
 // space on every call, so the handle survives row moves. The entity must have
-// a CTransform.
+// a CTransform. Reading through a handle leaves the transform's change stamp
+// as it was; setting through it marks it (ChangeStamps.h).
 
 #include "Engine/Source/ECS/Entity.h"
 #include "Engine/Source/ECS/EntityRef.h"
@@ -63,7 +64,10 @@ class TransformHandle
     friend void ComputeRelativeMatrix(TransformHandle& handle, const CHierarchy& entityNode,
                                       const CHierarchy& referenceNode);
 
+    // For the setters (the row is marked as handed out for writing) and for
+    // the getters (it is not).
     struct CTransform& Target() const;
+    const struct CTransform& Read() const;
 
     X::Space* m_space;
     X::Entity m_entity;

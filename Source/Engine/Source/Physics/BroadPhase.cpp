@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #if defined(__SSE__) || defined(_M_X64)
@@ -80,7 +81,7 @@ Bounds ColliderBounds(X::Space& space, X::Entity entity, const CTransform& trans
     Bounds bounds = ShapeBounds(collider, PlacementOf(space, entity, transform));
     if (collider.trackContacts && space.HasComponent<CPhysics>(entity))
     {
-        for (const glm::vec2& p : space.GetComponent<CPhysics>(entity).sweptHull)
+        for (const glm::vec2& p : space.ReadComponent<CPhysics>(entity).sweptHull)
         {
             bounds.min = glm::min(bounds.min, p - kMargin);
             bounds.max = glm::max(bounds.max, p + kMargin);
@@ -91,7 +92,7 @@ Bounds ColliderBounds(X::Space& space, X::Entity entity, const CTransform& trans
 
 template <typename S> Bounds ColliderBounds(X::Space& space, X::Entity entity, const S& collider)
 {
-    return ColliderBounds(space, entity, space.GetComponent<CTransform>(entity), collider);
+    return ColliderBounds(space, entity, space.ReadComponent<CTransform>(entity), collider);
 }
 
 template <typename S>
@@ -111,10 +112,18 @@ bool SameCollider(const BroadPhase::Item& a, const BroadPhase::Item& b)
 class ItemWriter
 {
   public:
-    explicit ItemWriter(std::vector<BroadPhase::Item>& items) : m_items(items) {}
+    // `written` receives the index of every item written.
+    ItemWriter(std::vector<BroadPhase::Item>& items, std::vector<uint32_t>& written)
+        : m_items(items), m_written(written)
+    {
+        m_written.clear();
+    }
+
+    size_t Count() const { return m_count; }
 
     void Put(const BroadPhase::Item& item)
     {
+        m_written.push_back(static_cast<uint32_t>(m_count));
         if (m_count < m_items.size())
         {
             BroadPhase::Item& slot = m_items[m_count];
@@ -144,6 +153,7 @@ class ItemWriter
             {
                 same = same & SameCollider(slots[written], item);
                 slots[written] = item;
+                m_written.push_back(static_cast<uint32_t>(written));
                 ++written;
             }
             else
@@ -155,6 +165,26 @@ class ItemWriter
                 written = m_count;
                 same = m_same;
             }
+        }
+        m_count = written;
+        m_same = same;
+    }
+    // PutRows for the rows whose change stamp is above `seen`; every other
+    // row's item is the one the last detection wrote in its slot, which
+    // exists: the caller knows these rows stood here then.
+    template <typename Make> void PutChangedRows(uint64_t count, const uint32_t* stamps, uint32_t seen, Make make)
+    {
+        BroadPhase::Item* slots = m_items.data();
+        size_t written = m_count;
+        bool same = m_same;
+        for (uint64_t row = 0; row < count; ++row, ++written)
+        {
+            if (stamps[row] <= seen)
+                continue;
+            const BroadPhase::Item item = make(row);
+            same = same & SameCollider(slots[written], item);
+            slots[written] = item;
+            m_written.push_back(static_cast<uint32_t>(written));
         }
         m_count = written;
         m_same = same;
@@ -172,6 +202,7 @@ class ItemWriter
 
   private:
     std::vector<BroadPhase::Item>& m_items;
+    std::vector<uint32_t>& m_written;
     size_t m_count = 0;
     bool m_same = true;
 };
@@ -181,15 +212,30 @@ class ItemWriter
 // is asked once per archetype rather than once per collider: for a level's
 // tiles (no parent, no body) a collider's bounds are then a few products of
 // its transform and shape. The values are those ColliderBounds gives.
-template <typename S> void AppendItems(X::Space& space, ItemWriter& items)
+//
+// Such a collider's item depends on its own row alone. When its archetype
+// stands where it stood at the last detection (`runs`, the same rows at the
+// same place in the list) and the store has handed out neither the table nor
+// the row for writing since `seen`, the item written then still holds and is
+// not made again. Entities with a parent chain or a body are always made anew.
+template <typename S>
+void AppendItems(X::Space& space, ItemWriter& items, std::vector<BroadPhase::Run>& runs, uint32_t seen, bool mayKeep)
 {
     const auto& query = Query<CTransform, S>::Instance();
+    size_t run = 0;
     for (const X::Internal::Archetype* archetype : query.GetArchetypes(space.GetArchetypeGraph().GetSpaceId()))
     {
         const uint64_t count = archetype->table.count;
         const X::Entity* entities = archetype->table.Entities();
         const CTransform* transforms = archetype->template Column<CTransform>();
         const S* colliders = archetype->template Column<S>();
+        const BroadPhase::Run now{archetype, count, items.Count()};
+        const bool stoodThere = mayKeep && run < runs.size() && runs[run] == now;
+        if (run < runs.size())
+            runs[run] = now;
+        else
+            runs.push_back(now);
+        ++run;
         if (archetype->signature.Has(X::Internal::ComponentId<CHierarchy>))
         {
             for (uint64_t row = 0; row < count; ++row)
@@ -200,24 +246,27 @@ template <typename S> void AppendItems(X::Space& space, ItemWriter& items)
         const CPhysics* bodies = archetype->signature.Has(X::Internal::ComponentId<CPhysics>)
                                      ? archetype->template Column<CPhysics>()
                                      : nullptr;
-        items.PutRows(
-            count,
-            [&](uint64_t row) -> BroadPhase::Item
+        const auto make = [&](uint64_t row) -> BroadPhase::Item
+        {
+            const CTransform& transform = transforms[row];
+            const S& collider = colliders[row];
+            Bounds bounds = ShapeBounds(collider, Placement{transform.GetPosition(), transform.GetScale()});
+            if (collider.trackContacts && bodies != nullptr)
             {
-                const CTransform& transform = transforms[row];
-                const S& collider = colliders[row];
-                Bounds bounds = ShapeBounds(collider, Placement{transform.GetPosition(), transform.GetScale()});
-                if (collider.trackContacts && bodies != nullptr)
+                for (const glm::vec2& p : bodies[row].sweptHull)
                 {
-                    for (const glm::vec2& p : bodies[row].sweptHull)
-                    {
-                        bounds.min = glm::min(bounds.min, p - kMargin);
-                        bounds.max = glm::max(bounds.max, p + kMargin);
-                    }
+                    bounds.min = glm::min(bounds.min, p - kMargin);
+                    bounds.max = glm::max(bounds.max, p + kMargin);
                 }
-                return {entities[row], BroadPhase::Item::kComponent, collider.layer, collider.mask, bounds};
-            });
+            }
+            return {entities[row], BroadPhase::Item::kComponent, collider.layer, collider.mask, bounds};
+        };
+        if (stoodThere && bodies == nullptr && archetype->table.tableStamp <= seen)
+            items.PutChangedRows(count, archetype->table.rowStamps, seen, make);
+        else
+            items.PutRows(count, make);
     }
+    runs.resize(run);
 }
 } // namespace
 
@@ -244,18 +293,28 @@ void BroadPhase::Begin(X::Space& space)
 {
     for (List& list : m_lists)
         list.gridsValid = true;
+    // Items are kept only from a detection of the same space whose items all
+    // still stand as it left them: a move of an entity with children
+    // refreshed every item there, from transforms a listener may have
+    // changed since.
+    const uint32_t seen = m_seenClock;
+    m_seenClock = X::Internal::AdvanceChangeClock();
+    const bool mayKeep = m_itemsSpace == &space && !m_refreshedAll;
+    m_itemsSpace = &space;
+    m_refreshedAll = false;
     std::array<bool, kListCount> sameColliders;
     {
-        ItemWriter boxes(m_lists[kBoxes].items);
-        AppendItems<AABBCollider>(space, boxes);
-        sameColliders[kBoxes] = boxes.Finish();
-        ItemWriter orientedBoxes(m_lists[kOrientedBoxes].items);
-        AppendItems<OBBCollider>(space, orientedBoxes);
-        sameColliders[kOrientedBoxes] = orientedBoxes.Finish();
-        ItemWriter circles(m_lists[kCircles].items);
-        AppendItems<CircleCollider>(space, circles);
-        sameColliders[kCircles] = circles.Finish();
-        ItemWriter entries(m_lists[kEntries].items);
+        const auto append = [&]<typename S>(ListId id)
+        {
+            List& list = m_lists[id];
+            ItemWriter writer(list.items, list.written);
+            AppendItems<S>(space, writer, list.runs, seen, mayKeep && list.built);
+            sameColliders[id] = writer.Finish();
+        };
+        append.template operator()<AABBCollider>(kBoxes);
+        append.template operator()<OBBCollider>(kOrientedBoxes);
+        append.template operator()<CircleCollider>(kCircles);
+        ItemWriter entries(m_lists[kEntries].items, m_lists[kEntries].written);
         Query<CTransform, CColliderCollection>::ForEach(
             space,
             [&](X::Entity e, CTransform& t, CColliderCollection& collection)
@@ -329,14 +388,30 @@ void BroadPhase::ResetNear(bool sameColliders)
                     m_markers.push_back({static_cast<ListId>(id), i});
             }
         }
+        m_nearStartValid = false;
     }
+    if (!m_nearStartValid)
+        TakeNearStart();
+    // Copied over the last detection's marks: the buffers keep their room.
+    for (uint32_t from = 0; from < kListCount; ++from)
+    {
+        for (uint32_t to = 0; to < kListCount; ++to)
+            m_near[from][to] = m_nearStart[from][to];
+        m_anyNear[from] = m_anyNearStart[from];
+    }
+    for (const Marker& marker : m_markers)
+        MarkNear(marker.list, marker.index);
+}
+
+void BroadPhase::TakeNearStart()
+{
     for (uint32_t from = 0; from < kListCount; ++from)
     {
         const List& list = m_lists[from];
         for (uint32_t to = 0; to < kListCount; ++to)
         {
             // Nothing meets an item of an empty list.
-            std::vector<uint8_t>& near = m_near[from][to];
+            std::vector<uint8_t>& near = m_nearStart[from][to];
             near.assign(list.items.size(), m_lists[to].items.empty() ? 0 : 1);
             if (m_lists[to].items.empty() || !kVisits[from][to])
                 continue;
@@ -352,8 +427,54 @@ void BroadPhase::ResetNear(bool sameColliders)
             }
         }
     }
-    for (const Marker& marker : m_markers)
-        MarkNear(marker.list, marker.index);
+    // Whether an item may meet anything of the lists it visits, padded with
+    // zeros to whole blocks for NextMayMeetAnything.
+    for (uint32_t from = 0; from < kListCount; ++from)
+    {
+        const size_t count = m_lists[from].items.size();
+        std::vector<uint8_t>& any = m_anyNearStart[from];
+        any.assign((count + kNearBlock - 1) / kNearBlock * kNearBlock, 0);
+        for (uint32_t to = 0; to < kListCount; ++to)
+        {
+            if (!kVisits[from][to])
+                continue;
+            for (size_t i = 0; i < count; ++i)
+                any[i] |= m_nearStart[from][to][i];
+        }
+    }
+    m_nearStartValid = true;
+}
+
+uint32_t BroadPhase::NextMayMeetAnything(ListId from, uint32_t index) const
+{
+    const uint32_t count = static_cast<uint32_t>(m_lists[from].items.size());
+    if (m_exhaustive || index >= count)
+        return std::min(index, count);
+    const uint8_t* any = m_anyNear[from].data();
+    uint32_t i = index;
+    // Byte by byte to a block's start, then a block at a time.
+    for (; i % kNearBlock != 0; ++i)
+    {
+        if (any[i] != 0)
+            return std::min(i, count);
+    }
+    const uint32_t padded = static_cast<uint32_t>(m_anyNear[from].size());
+    for (; i < padded; i += kNearBlock)
+    {
+        uint64_t words[kNearBlock / 8];
+        std::memcpy(words, any + i, kNearBlock);
+        uint64_t set = 0;
+        for (uint64_t word : words)
+            set |= word;
+        if (set == 0)
+            continue;
+        for (uint32_t k = i; k < i + kNearBlock; ++k)
+        {
+            if (any[k] != 0)
+                return std::min(k, count);
+        }
+    }
+    return count;
 }
 
 bool BroadPhase::MayMark(ListId id, uint32_t index) const
@@ -401,10 +522,14 @@ void BroadPhase::MarkNear(ListId id, uint32_t index)
         std::vector<uint8_t>& near = m_near[gridded.list][id];
         const Grid& grid = group.grid;
         int32_t x0, y0, x1, y1;
+        std::vector<uint8_t>& any = m_anyNear[gridded.list];
         if (!grid.CellRange(item.bounds, x0, y0, x1, y1))
         {
             for (uint32_t member : group.members)
+            {
                 near[member] = 1;
+                any[member] = 1;
+            }
             continue;
         }
         // The marks are bytes, which may alias anything: what the loop reads
@@ -415,6 +540,7 @@ void BroadPhase::MarkNear(ListId id, uint32_t index)
         const uint32_t* cellStart = grid.cellStart.data();
         const uint32_t* cellItems = grid.cellItems.data();
         uint8_t* marks = near.data();
+        uint8_t* anyMarks = any.data();
         const size_t columns = static_cast<size_t>(grid.columns);
         for (int32_t y = y0; y <= y1; ++y)
         {
@@ -428,7 +554,10 @@ void BroadPhase::MarkNear(ListId id, uint32_t index)
                     const uint32_t member = cellItems[k];
                     const Item& other = items[member];
                     if (other.entity != entity && other.bounds.Overlaps(bounds))
+                    {
                         marks[member] = 1;
+                        anyMarks[member] = 1;
+                    }
                 }
             }
         }
@@ -447,21 +576,38 @@ void BroadPhase::TakeMemberBounds(List& list)
 }
 
 // The members are those the grid was last built from or found to hold for,
-// so only their bounds are compared.
+// so only their bounds are compared. An item not written by this detection
+// is the one the last left, whose bounds its group and grid already hold: the
+// last detection left every member's bounds in its group, and each grid
+// equal to its members' bounds but for the colliders it moved, whose rows the
+// move marked, so they are written again.
 void BroadPhase::RenewGroups(List& list)
 {
-    TakeMemberBounds(list);
+    for (size_t g = 0; g < list.groupCount; ++g)
+        list.groups[g].gridStale = false;
+    for (uint32_t index : list.written)
+    {
+        Group& group = list.groups[list.groupOf[index]];
+        const uint32_t member = list.memberAt[index];
+        const Bounds& now = list.items[index].bounds;
+        group.memberBounds[member] = now;
+        if (group.useGrid)
+        {
+            const Bounds& then = group.gridBounds[member];
+            group.gridStale = group.gridStale || !(now.min == then.min && now.max == then.max);
+        }
+    }
     for (size_t g = 0; g < list.groupCount; ++g)
     {
         Group& group = list.groups[g];
         group.moved.clear();
         if (!group.useGrid)
             continue;
-        const auto same = [](const Bounds& now, const Bounds& then)
-        { return now.min == then.min && now.max == then.max; };
-        if (!std::equal(group.memberBounds.begin(), group.memberBounds.end(), group.gridBounds.begin(),
-                        group.gridBounds.end(), same))
+        if (group.gridStale)
+        {
             BuildGrid(list, group);
+            m_nearStartValid = false;
+        }
         group.grid.movedHead.assign(static_cast<size_t>(group.grid.columns) * group.grid.rows, kNone);
         group.grid.movedNodes.clear();
     }
@@ -708,26 +854,33 @@ void BroadPhase::Refresh(X::Space& space, ListId id, uint32_t index)
 {
     List& list = m_lists[id];
     Item& item = list.items[index];
+    Bounds bounds;
     switch (id)
     {
     case kBoxes:
-        item.bounds = ColliderBounds(space, item.entity, space.GetComponent<AABBCollider>(item.entity));
+        bounds = ColliderBounds(space, item.entity, space.ReadComponent<AABBCollider>(item.entity));
         break;
     case kOrientedBoxes:
-        item.bounds = ColliderBounds(space, item.entity, space.GetComponent<OBBCollider>(item.entity));
+        bounds = ColliderBounds(space, item.entity, space.ReadComponent<OBBCollider>(item.entity));
         break;
     case kCircles:
-        item.bounds = ColliderBounds(space, item.entity, space.GetComponent<CircleCollider>(item.entity));
+        bounds = ColliderBounds(space, item.entity, space.ReadComponent<CircleCollider>(item.entity));
         break;
     default:
-        item.bounds =
+        bounds =
             ColliderBounds(space, item.entity,
                            std::get<AABBCollider>(
-                               space.GetComponent<CColliderCollection>(item.entity).colliders[item.entry].collider));
+                               space.ReadComponent<CColliderCollection>(item.entity).colliders[item.entry].collider));
         break;
     }
     for (uint32_t to = 0; to < kListCount; ++to)
         m_near[id][to][index] = 1;
+    m_anyNear[id][index] = 1;
+    // A body pushed back within its swept hull keeps its bounds: what it
+    // marked near and the cells that name it are still those of its place.
+    if (bounds.min == item.bounds.min && bounds.max == item.bounds.max)
+        return;
+    item.bounds = bounds;
     MarkNear(id, index);
     Group& group = list.groups[list.groupOf[index]];
     group.memberBounds[list.memberAt[index]] = item.bounds;
@@ -763,7 +916,10 @@ void BroadPhase::Moved(X::Space& space, X::Entity entity)
     const bool hasChildren =
         space.HasComponent<CHierarchy>(entity) && !space.GetComponent<CHierarchy>(entity).GetChildren().empty();
     if (hasChildren)
+    {
         ++m_everyoneMoved;
+        m_refreshedAll = true;
+    }
     for (uint32_t id = 0; id < kListCount; ++id)
     {
         List& list = m_lists[id];

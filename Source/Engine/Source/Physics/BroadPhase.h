@@ -20,12 +20,15 @@
 // writes during the detection are not seen by the broad phase before the next
 // step.
 //
-// The bounds are taken anew at every detection. While the same colliders
-// stand in the lists in the same order with the same layers and masks (a
-// level's tiles, the players), the groups, the map from entities to items and
-// the colliders that mark the grids are those of the last detection, and a
-// grid is kept while its members' bounds compare equal to those it was built
-// from.
+// The bounds of colliders with a parent chain or a body are taken anew at
+// every detection. Those of the others (a level's tiles) are kept while the
+// store has not handed their rows out for writing since the last detection
+// (its change stamps, ChangeStamps.h), so a tile that stands still is not read
+// at all. While the same colliders stand in the lists in the same order with
+// the same layers and masks (a level's tiles, the players), the groups, the
+// map from entities to items and the colliders that mark the grids are those
+// of the last detection, and a grid is kept while the bounds taken anew
+// compare equal to those it was built from.
 //
 // Every buffer is kept from step to step, so a detection allocates nothing once
 // they have grown.
@@ -41,7 +44,11 @@
 namespace X
 {
 class Space;
+namespace Internal
+{
+class Archetype;
 }
+} // namespace X
 
 struct Bounds
 {
@@ -91,6 +98,20 @@ class BroadPhase
         Bounds bounds;
     };
 
+    // Where one archetype's colliders stood in a list at the last detection.
+    struct Run
+    {
+        const X::Internal::Archetype* archetype = nullptr;
+        uint64_t count = 0;
+        size_t first = 0;
+
+        friend bool operator==(const Run&, const Run&) = default;
+    };
+
+    // The store's change clock as the last detection took it, when that was
+    // of `space`; else 0, below every stamp.
+    uint32_t LastClock(const X::Space& space) const { return m_itemsSpace == &space ? m_seenClock : 0; }
+
     // Takes the four lists from the space's queries.
     void Begin(X::Space& space);
     const std::vector<Item>& Items(ListId list) const { return m_lists[list].items; }
@@ -114,19 +135,11 @@ class BroadPhase
         return m_exhaustive || m_near[from][to][index] != 0;
     }
 
-    // False when the item `index` of `from` can meet no collider of any list
-    // it visits, read in one go: most of a level's tiles stand where no one is.
-    template <ListId from> bool MayMeetAnything(uint32_t index) const
-    {
-        const auto& near = m_near[from];
-        uint32_t any = 0;
-        for (uint32_t to = 0; to < kListCount; ++to)
-        {
-            if (kVisits[from][to])
-                any |= near[to][index];
-        }
-        return m_exhaustive || any != 0;
-    }
+    // The first item from `index` on of `from` that may meet a collider of
+    // some list it visits, or the list's length: most of a level's tiles stand
+    // where no one is, and are passed over a block at a time. Marks made by
+    // the visits of the items before `index` count.
+    uint32_t NextMayMeetAnything(ListId from, uint32_t index) const;
 
     // The step moved the entity: refresh the bounds of all its colliders.
     void Moved(X::Space& space, X::Entity entity);
@@ -173,6 +186,7 @@ class BroadPhase
         std::vector<Bounds> memberBounds;
         std::vector<uint32_t> moved;
         bool useGrid = false;
+        bool gridStale = false; // a member's bounds are not those the grid was built from
         Grid grid;
         // What the grid was built from.
         std::vector<uint32_t> gridMembers;
@@ -187,6 +201,8 @@ class BroadPhase
         // the same order with the same layers and masks, the groups and the
         // map from entities to items still hold.
         std::vector<Item> items;
+        std::vector<uint32_t> written;  // the items this detection wrote, in order
+        std::vector<Run> runs;          // per archetype of the list's query, in its order
         bool built = false;             // the groups and the map were built once
         std::vector<uint32_t> groupOf;  // per item
         std::vector<uint32_t> memberAt; // per item: its place among its group's members
@@ -217,12 +233,27 @@ class BroadPhase
     std::vector<uint32_t> m_moveCounts;
     uint32_t m_stamp = 0;
     uint32_t m_everyoneMoved = 0;
+    // The store's change clock when the items were last taken, from which space,
+    // and whether a move has refreshed every item since.
+    uint32_t m_seenClock = 0;
+    const X::Space* m_itemsSpace = nullptr;
+    bool m_refreshedAll = false;
     bool m_exhaustive = false;
     // [from][to], per item of `from`: whether it may meet a collider of `to`.
     // Gridded items start clear and are marked from the cells of every
     // collider that accepts them; a collider that moves is marked anew where
     // it is, and as a visitor it may then meet anything.
     std::array<std::array<std::vector<uint8_t>, kListCount>, kListCount> m_near;
+    // The marks before any collider has marked: taken again only when the
+    // groups or a grid (its members outside the cells) changed.
+    std::array<std::array<std::vector<uint8_t>, kListCount>, kListCount> m_nearStart;
+    // Per item of `from`: whether it may meet a collider of any list it
+    // visits, the marks above taken together; in blocks of kNearBlock.
+    static constexpr uint32_t kNearBlock = 16;
+    std::array<std::vector<uint8_t>, kListCount> m_anyNear;
+    std::array<std::vector<uint8_t>, kListCount> m_anyNearStart;
+    bool m_nearStartValid = false;
+    void TakeNearStart();
     struct GridGroup
     {
         ListId list;

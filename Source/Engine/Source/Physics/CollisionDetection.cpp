@@ -35,6 +35,9 @@ using ColliderRef = PhysicsWorld::ColliderRef;
 
 namespace
 {
+// Through GetComponent, which marks the row as handed out for writing: the
+// hit marks set through it, and whatever a listener writes through the
+// collider its record names, must be seen by the next detection.
 template <typename S> S& Fetch(X::Space& space, ColliderRef ref)
 {
     if (ref.entry == ColliderRef::kComponent)
@@ -209,6 +212,32 @@ bool MayAct(const Collider& a, const Collider& b)
     return heard || (!a.IsTrigger() && !b.IsTrigger());
 }
 
+// A walk of the colliders of one shape whose rows the store has handed out
+// for writing since the change clock read `seen` (ChangeStamps.h); it leaves
+// the stamps as they were. It serves the hit marks: a collider is marked hit
+// only through a row the detection took with GetComponent, and a mark a
+// detection leaves is either cleared by the next or set again through such a
+// row, so every row that holds a mark has been handed out since the last
+// detection took the clock. The walk writes only the marks, which only the
+// detection reads, so the broad phase need not take the level's tiles again.
+template <typename S, typename F> void WalkRowsChangedSince(X::Space& space, uint32_t seen, F&& fn)
+{
+    const auto& query = Query<S>::Instance();
+    for (const X::Internal::Archetype* archetype : query.GetArchetypes(space.GetArchetypeGraph().GetSpaceId()))
+    {
+        const uint64_t count = archetype->table.count;
+        const X::Entity* entities = archetype->table.Entities();
+        S* colliders = archetype->template Column<S>();
+        const uint32_t* stamps = archetype->table.rowStamps;
+        const bool all = archetype->table.tableStamp > seen;
+        for (uint64_t row = 0; row < count; ++row)
+        {
+            if (all || stamps[row] > seen)
+                fn(entities[row], colliders[row]);
+        }
+    }
+}
+
 template <typename S> constexpr size_t ShapeIndex()
 {
     if constexpr (std::is_same_v<S, AABBCollider>)
@@ -319,7 +348,7 @@ const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, Handle& t
         !space.GetEntityStore().GetArchetype(entity.index)->signature.Has(X::Internal::ComponentId<CHierarchy>);
     if (root)
     {
-        const CTransform& own = space.GetComponent<CTransform>(entity);
+        const CTransform& own = space.ReadComponent<CTransform>(entity);
         ShapeInputs inputs;
         inputs.position = own.GetPosition();
         inputs.scale = own.GetScale();
@@ -483,15 +512,16 @@ void PhysicsWorld::TakeSnapshot(X::Space& space)
     };
     // Only a collider hit before can hear its hits end: one that is hit in
     // this step is marked hit this step as well, and so stays quiet.
-    Query<AABBCollider>::ForEach(space,
-                                 [this, &clear](X::Entity entity, AABBCollider& collider)
-                                 {
-                                     clear(entity, collider);
-                                     if (collider.wasHit)
-                                         m_hitEndedCandidates.push_back(entity);
-                                 });
-    Query<OBBCollider>::ForEach(space, clear);
-    Query<CircleCollider>::ForEach(space, clear);
+    const uint32_t seen = m_broadPhase.LastClock(space);
+    WalkRowsChangedSince<AABBCollider>(space, seen,
+                                       [this, &clear](X::Entity entity, AABBCollider& collider)
+                                       {
+                                           clear(entity, collider);
+                                           if (collider.wasHit)
+                                               m_hitEndedCandidates.push_back(entity);
+                                       });
+    WalkRowsChangedSince<OBBCollider>(space, seen, clear);
+    WalkRowsChangedSince<CircleCollider>(space, seen, clear);
     m_broadPhase.Begin(space);
     IndexTrackedPairs(space);
     ++m_detection;
@@ -528,18 +558,16 @@ void PhysicsWorld::DetectCollisions(X::Space& space)
     { return static_cast<uint32_t>(m_broadPhase.Items(list).size()); };
     // A collider that can meet no one is passed over before any of its
     // visits: none of them runs, so none could mark it near meanwhile.
-    for (uint32_t i = 0; i < count(kBoxes); ++i)
+    for (uint32_t i = m_broadPhase.NextMayMeetAnything(kBoxes, 0); i < count(kBoxes);
+         i = m_broadPhase.NextMayMeetAnything(kBoxes, i + 1))
     {
-        if (!m_broadPhase.MayMeetAnything<BroadPhase::kBoxes>(i))
-            continue;
         Visit<AABBCollider, AABBCollider>(space, kBoxes, i, kBoxes);
         Visit<AABBCollider, OBBCollider>(space, kBoxes, i, kOrientedBoxes);
         Visit<AABBCollider, CircleCollider>(space, kBoxes, i, kCircles);
     }
-    for (uint32_t i = 0; i < count(kOrientedBoxes); ++i)
+    for (uint32_t i = m_broadPhase.NextMayMeetAnything(kOrientedBoxes, 0); i < count(kOrientedBoxes);
+         i = m_broadPhase.NextMayMeetAnything(kOrientedBoxes, i + 1))
     {
-        if (!m_broadPhase.MayMeetAnything<BroadPhase::kOrientedBoxes>(i))
-            continue;
         Visit<OBBCollider, OBBCollider>(space, kOrientedBoxes, i, kOrientedBoxes);
         Visit<OBBCollider, CircleCollider>(space, kOrientedBoxes, i, kCircles);
     }
