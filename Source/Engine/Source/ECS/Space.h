@@ -43,6 +43,8 @@ class Space
     // Destroys every entity of the space at once; the queue is left as it is.
     void DestroyAllEntities();
     const std::vector<Entity>& GetPendingDestruction() const { return m_pending; }
+    // True while the entity waits in the queue for the next flush.
+    bool IsQueued(Entity entity) const;
 
     // True while the handle names a living entity of this space.
     bool IsValid(Entity entity) const { return m_store.IsValid(entity); }
@@ -103,7 +105,6 @@ class Space
     {
         assert(IsValid(entity) && "component call with a stale or null entity handle");
     }
-    bool IsQueued(Entity entity) const;
 
     uint64_t m_id;
     Internal::ArchetypeGraph m_graph;

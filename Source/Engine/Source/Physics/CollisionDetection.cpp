@@ -585,27 +585,18 @@ void PhysicsWorld::DetectCollisions(X::Space& space)
     RaiseHitEndedEvents(space);
 }
 
-namespace
-{
-// A pair's copies keep the listeners their colliders had when the pair was
-// recorded, and what listens is usually owned with the entity (a thrown
-// weapon's state): once the entity is on its way out, that owner may be gone
-// before the end of the frame destroys the entity, so its pairs count as dead.
-bool IsBeingDestroyed(const X::Space& space, X::Entity entity)
-{
-    const std::vector<X::Entity>& pending = space.GetPendingDestruction();
-    return std::find(pending.begin(), pending.end(), entity) != pending.end();
-}
-} // namespace
-
 void PhysicsWorld::ProcessTrackedPairs(X::Space& space)
 {
     m_removalMarks.assign(trackedPairs.size(), 0);
     for (size_t i = 0; i < trackedPairs.size(); ++i)
     {
         TrackedPair& pair = trackedPairs[i];
-        if (!space.IsValid(pair.entityA) || !space.IsValid(pair.entityB) || IsBeingDestroyed(space, pair.entityA) ||
-            IsBeingDestroyed(space, pair.entityB) ||
+        // A pair's copies keep the listeners their colliders had when it was
+        // recorded, and what listens is usually owned with the entity (a thrown
+        // weapon's state): once the entity is queued for destruction that owner
+        // may already be gone, so its pairs count as dead.
+        if (!space.IsValid(pair.entityA) || !space.IsValid(pair.entityB) || space.IsQueued(pair.entityA) ||
+            space.IsQueued(pair.entityB) ||
             (pair.hasBodyA && !space.HasComponent<CPhysics>(pair.entityA)) ||
             (pair.hasBodyB && !space.HasComponent<CPhysics>(pair.entityB)))
         {
