@@ -16,7 +16,10 @@
 // the winner scene's picture shows. The run's seed is sown again as the
 // player select opens, the first round's as the controls scene arrives, the
 // later rounds' as each tally is left; the round seeds give levels on which
-// both spawns walk down to the floor and the hunter's sword crosses it.
+// both spawns walk down to the floor and the hunter's sword crosses it. (Not
+// every seed does: with 3, on Ziggurat, the pad's robot drops between two
+// platforms into a shaft whose way out below is lower than the robot, which
+// only a jump leaves, and the walk to the floor never jumps.)
 
 #include "Engine/Source/Assets/AssetFolders.h"
 #include "Game/EndToEnd/HuntScenario.h"
