@@ -542,6 +542,7 @@ TEST_F(NeoMatchTest, ThreePlayersPlayAMatchToTheWinnerWithTheRouletteBetweenRoun
                     TallyShowsTheKills(6),
                     Expect("the tally names the hunter the winner",
                            [this] { return Top<ScoreTallyScene>()->winnerId == hunter; }),
+                    Wait(30), // slid in, before it leaves by itself
                     shots->Shot("last tally"),
                     WaitForScene("Winner Scene", 10.0f),
                     Expect("the winner screen puts the hunter, who made every kill, first, the pads after it in "
