@@ -9,6 +9,7 @@
 // twice, the round's end, the tally, the roulette), so the program runs with
 // the whole matches, beside the optimised build.
 
+#include "Engine/Source/Core/FlagRegistry.h"
 #include "Engine/Source/ECS/CHierarchy.h"
 #include "Engine/Source/Physics/CircleCollider.h"
 #include "Game/EndToEnd/NeoScenario.h"
@@ -17,6 +18,7 @@
 #include "Game/Players/CSword.h"
 #include "Game/Players/SwordManager.h"
 #include "Game/Rendering/CUniformsForward.h"
+#include "Game/UI/UIPlayerPortrait.h"
 
 #include <algorithm>
 #include <array>
@@ -468,13 +470,18 @@ namespace
 // target of 10, then one more round survived at match point), with the
 // roulette shown after the first tally, after the tally that crosses half
 // the target and after the one that reaches it; every tally's numbers are
-// the kills that happened. Run by hand
-// (--gtest_also_run_disabled_tests --gtest_filter='NeoMatchTest.*'): in the
-// third round the one the sword missed stands under a ledge too low for the
-// hunter to walk beneath, and shurikens, which would reach it, end in a read
-// of a freed shuriken state in the physics step.
+// the kills that happened (up to the target, above which a tally keeps no
+// score). The winner screen puts the hunter first, and its CONTINUE leads
+// to a new match's player select, from which the players back out to the
+// main menu. Some 4,300 frames: the program's CTest entry of its own.
 class NeoMatchTest : public NeoScenario
 {
+  protected:
+    static bool MatchMusicPlaying()
+    {
+        const auto flag = FlagRegistry().find(kMatchMusicPlaying);
+        return flag != FlagRegistry().end() && flag->second.value;
+    }
 };
 
 // The pool seed that draws BOOMERANG first, CANNIBALIZE at half the target
@@ -482,7 +489,7 @@ class NeoMatchTest : public NeoScenario
 // ends each round.
 constexpr uint32_t kMatchPoolSeed = 67;
 
-TEST_F(NeoMatchTest, DISABLED_ThreePlayersPlayAMatchToTheWinnerWithTheRouletteBetweenRounds)
+TEST_F(NeoMatchTest, ThreePlayersPlayAMatchToTheWinnerWithTheRouletteBetweenRounds)
 {
     ASSERT_TRUE(Play(hands, Timed(ToTheNeoArena(kMatchPoolSeed, kSeed))));
     laterSeed = kOpenFloorSeed;
@@ -535,17 +542,47 @@ TEST_F(NeoMatchTest, DISABLED_ThreePlayersPlayAMatchToTheWinnerWithTheRouletteBe
                     TallyShowsTheKills(6),
                     Expect("the tally names the hunter the winner",
                            [this] { return Top<ScoreTallyScene>()->winnerId == hunter; }),
+                    Wait(30), // slid in, before it leaves by itself
                     shots->Shot("last tally"),
                     WaitForScene("Winner Scene", 10.0f),
-                    Expect("the winner screen puts the hunter, who made every kill, first",
+                    Expect("the winner screen puts the hunter, who made every kill, first, the pads after it in "
+                           "the order they joined",
                            [this]
                            {
                                auto* winner = Top<WinnerScene>();
-                               return winner != nullptr && winner->rows.size() == 3 && winner->rows.front().id == hunter;
+                               if (winner == nullptr || winner->rows.size() != 3 || winner->GetPortraits().size() != 3)
+                                   return false;
+                               const auto text = [winner](X::Entity entity)
+                               { return winner->world.GetComponent<CTextBox>(entity).text; };
+                               const std::array<const char*, 3> labels = {"P3", "P1", "P2"}; // the keyboard joined last
+                               const std::array<int32_t, 3> ids = {hunter, PadId(0), PadId(1)};
+                               for (size_t place = 0; place < 3; ++place)
+                                   if (winner->rows[place].id != ids[place] ||
+                                       text(winner->GetPortraits()[place]->GetTopText()) != labels[place] ||
+                                       text(winner->GetPortraits()[place]->GetBottomText()) != kPlaceLabels[place])
+                                       return false;
+                               return true;
                            }),
                     WaitUntil(
                         "the winner screen takes input", [this] { return Top<WinnerScene>()->IsInputEnabled(); }, 5.0f),
-                    shots->Shot("winner"),
+                    shots->Matches("winner", "NeoMatchWinner"),
+                    Expect("the match music plays on the winner screen", [] { return MatchMusicPlaying(); }),
+                    // CONTINUE: a new match of the mode, whose player select
+                    // the keyboard backs out of (Back held), then the mode
+                    // select.
+                    Hold(KeyboardHand().accept),
+                    WaitForScene("Player Select Scene"),
+                    Expect("a new Neo match begins, with none of the last one's modifiers",
+                           [this] { return Mode() != nullptr && Mode()->appliedModifiers.empty(); }),
+                    Expect("leaving the winner screen ended the match music", [] { return !MatchMusicPlaying(); }),
+                    Wait(20),
+                    Hold(KeyboardHand().back, 75),
+                    WaitForScene("GameMode Select Scene"),
+                    Wait(50),
+                    Hold(KeyboardHand().back),
+                    WaitForScene("Game Main Menu Scene"),
+                    Wait(15),
+                    shots->Shot("main menu again"),
                 });
     EXPECT_TRUE(Play(hands, Timed(last)));
 }

@@ -6,9 +6,10 @@
 // The fight: all three make their way down to the floor (the fixture's
 // steering), then the keyboard's player, the hunter, turns to the side where
 // more of the others stand and throws its sword, which flies through every
-// player in its way; whoever it missed the hunter runs at and strikes. The
-// pads' players stand still once on the floor. So a round ends with the
-// hunter's two kills, the fewest that end a round of three.
+// player in its way; whoever it missed the hunter runs at and strikes, or,
+// if it cannot walk up to them, throws at from where it stopped. The pads'
+// players stand still once on the floor. So a round ends with the hunter's
+// two kills, the fewest that end a round of three.
 //
 // Each story names two seeds of C `rand`: one sown as the controls scene
 // arrives, the other as the screen before each later round (the roulette or
@@ -30,6 +31,7 @@
 #include "Game/Players/PlayerEvents.h"
 #include "Game/Rendering/CTextBox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -209,7 +211,10 @@ class NeoScenario : public MatchScenario
 
     // One frame of the hunter's hands: with its sword, turn to the side where
     // more of the others stand level with it and throw; else run at the
-    // nearest and strike.
+    // nearest and strike. One the hunter cannot walk up to (it runs on the
+    // spot, against a ledge too low to pass beneath, say) it throws at from
+    // where it stands: its sword if it holds it again, else shurikens, which
+    // fly low enough to pass beneath.
     void Hunt()
     {
         const auto f = Fighters();
@@ -222,6 +227,7 @@ class NeoScenario : public MatchScenario
         const Fighter& me = f.at(hunter);
         int left = 0, right = 0;
         std::optional<Fighter> nearest, nearestLeft, nearestRight;
+        int32_t nearestId = -1;
         for (int32_t id : Prey())
         {
             if (!f.contains(id) || f.at(id).dead)
@@ -229,7 +235,10 @@ class NeoScenario : public MatchScenario
             const Fighter& them = f.at(id);
             const float dx = them.at.x - me.at.x;
             if (!nearest || std::abs(dx) < std::abs(nearest->at.x - me.at.x))
+            {
                 nearest = them;
+                nearestId = id;
+            }
             if (std::abs(them.at.y - me.at.y) > 20.0f)
                 continue;
             std::optional<Fighter>& side = dx < 0.0f ? nearestLeft : nearestRight;
@@ -249,14 +258,43 @@ class NeoScenario : public MatchScenario
             moves = Approach(me, target, std::abs(target.at.x - me.at.x) + 1.0f); // only turns
             moves.throwSword = Facing(me, target) && Pulse();
         }
+        else if (Unreachable(me, nearestId))
+        {
+            moves = Approach(me, *nearest, std::abs(nearest->at.x - me.at.x) + 1.0f); // only turns
+            const bool aimed =
+                Facing(me, *nearest) && !nearest->invulnerable && std::abs(nearest->at.y - me.at.y) < 30.0f && Pulse();
+            moves.throwSword = aimed && me.hasSword;
+            moves.attack = aimed && !me.hasSword;
+        }
         else
         {
             const float apart = std::abs(nearest->at.x - me.at.x);
             moves = Approach(me, *nearest, 35.0f, 20.0f);
             moves.attack = apart < 45.0f && apart >= 20.0f && Facing(me, *nearest) && !nearest->invulnerable &&
                            std::abs(nearest->at.y - me.at.y) < 30.0f && Pulse();
+            const bool running = moves.left || moves.right;
+            blocked.frames =
+                running && me.grounded && std::abs(me.at.x - blocked.lastX) < 0.5f ? blocked.frames + 1 : 0;
+            if (blocked.frames > kBlockedFrames)
+            {
+                // Which rounds the fallback fights, in the story's output.
+                if (blocked.target != nearestId)
+                    std::printf("round %d: the hunter cannot walk up to player %d at (%.0f, %.0f); "
+                                "it throws from x %.0f\n",
+                                round, nearestId, nearest->at.x, nearest->at.y, me.at.x);
+                blocked.from = me.at.x;
+                blocked.target = nearestId;
+            }
         }
+        blocked.lastX = me.at.x;
         Drive(wanted);
+    }
+
+    // The hunter ran on the spot at this target, and still stands where it
+    // stopped.
+    bool Unreachable(const Fighter& me, int32_t target) const
+    {
+        return blocked.target == target && std::abs(me.at.x - blocked.from) < 8.0f;
     }
 
     // All to the floor, then the hunt until `done` (by default: the hunter
@@ -270,6 +308,7 @@ class NeoScenario : public MatchScenario
             {"fight until " + what, [this, done, seconds, what](PlayerHands& playing, std::string& why)
              {
                  std::string unused;
+                 blocked = {};
                  const bool fought = Steer(what, [this] { Hunt(); }, done, seconds).run(playing, unused);
                  Drive({});
                  if (!fought)
@@ -306,28 +345,40 @@ class NeoScenario : public MatchScenario
     }
 
     // The tally on top after `rounds` rounds the hunter won with two kills
-    // each, none of the others on a streak: its records are those kills.
+    // each, none of the others on a streak: its records are those kills, up
+    // to the target (a tally keeps no score above it).
     Step TallyShowsTheKills(int rounds)
     {
-        return Expect("the tally's scores are the kills: " + std::to_string(2 * rounds) + " for the hunter",
-                      [this, rounds]
-                      {
-                          auto* tally = Top<ScoreTallyScene>();
-                          if (tally == nullptr || tally->records.size() != 3 || tally->target != 10u)
-                              return false;
-                          if (kills.size() != static_cast<size_t>(2 * rounds))
-                              return false;
-                          for (const Kill& kill : kills)
-                              if (kill.killer != hunter)
-                                  return false;
-                          for (const PlayerScore& record : tally->records)
-                          {
-                              const uint32_t wanted = record.id == hunter ? 2u * static_cast<uint32_t>(rounds) : 0u;
-                              if (record.score != wanted || record.alive != (record.id == hunter))
-                                  return false;
-                          }
-                          return true;
-                      });
+        const uint32_t points = std::min(2u * static_cast<uint32_t>(rounds), kTarget);
+        return {"expect the tally's scores are the kills: " + std::to_string(points) + " for the hunter",
+                [this, rounds, points](PlayerHands&, std::string& why)
+                {
+                    auto* tally = Top<ScoreTallyScene>();
+                    if (tally == nullptr || tally->records.size() != 3 || tally->target != kTarget)
+                    {
+                        why = "no tally of three records towards " + std::to_string(kTarget) + " on top; " +
+                              Positions();
+                        return false;
+                    }
+                    std::ostringstream seen;
+                    seen << kills.size() << " kills seen:";
+                    bool holds = kills.size() == static_cast<size_t>(2 * rounds);
+                    for (const Kill& kill : kills)
+                    {
+                        seen << " " << kill.killer << " took " << kill.victim << " in round " << kill.round << ";";
+                        holds = holds && kill.killer == hunter;
+                    }
+                    seen << " the tally:";
+                    for (const PlayerScore& record : tally->records)
+                    {
+                        const uint32_t wanted = record.id == hunter ? points : 0u;
+                        seen << " player " << record.id << " " << record.score << (record.alive ? " alive" : " dead")
+                             << ";";
+                        holds = holds && record.score == wanted && record.alive == (record.id == hunter);
+                    }
+                    why = seen.str() + " the hunter is " + std::to_string(hunter);
+                    return holds;
+                }};
     }
 
     ModifierScene* Roulette() const { return Top<ModifierScene>(); }
@@ -403,6 +454,21 @@ class NeoScenario : public MatchScenario
                                                });
         return found;
     }
+
+    // How long the hunter has run on the spot, and at whom it gave up
+    // walking, from where.
+    static constexpr int kBlockedFrames = 30;
+    struct Blocked
+    {
+        int frames = 0;
+        float lastX = 0.0f;
+        float from = 0.0f;
+        int32_t target = -1;
+    };
+    Blocked blocked;
+
+    // The Neo target for three players.
+    static constexpr uint32_t kTarget = 10;
 
     std::optional<Screenshots> shots;
     unsigned randSeed = kSeed;
