@@ -4,7 +4,8 @@
 // steering), then the keyboard's player, the hunter, turns to the side where
 // more of the others stand level with it and throws its sword, which flies
 // through every player in its way; whoever it missed the hunter runs at and
-// strikes. The others stand still once on the floor, so a round ends with the
+// strikes, or, if it cannot walk up to them, throws at from where it stopped.
+// The others stand still once on the floor, so a round ends with the
 // hunter's kills alone, the fewest that end it.
 //
 // The kills are read from the game's own kill event (who was credited with
@@ -99,7 +100,10 @@ class HuntScenario : public MatchScenario
 
     // One frame of the hunter's hands: with its sword, turn to the side where
     // more of the others stand level with it and throw; else run at the
-    // nearest and strike.
+    // nearest and strike. One the hunter cannot walk up to (it runs on the
+    // spot, against a ledge too low to pass beneath, say) it throws at from
+    // where it stands: its sword if it holds it again, else shurikens, which
+    // fly low enough to pass beneath.
     void Hunt()
     {
         const auto f = Fighters();
@@ -112,6 +116,7 @@ class HuntScenario : public MatchScenario
         const Fighter& me = f.at(hunter);
         int left = 0, right = 0;
         std::optional<Fighter> nearest, nearestLeft, nearestRight;
+        int32_t nearestId = -1;
         for (int32_t id : Prey())
         {
             if (!f.contains(id) || f.at(id).dead)
@@ -119,7 +124,10 @@ class HuntScenario : public MatchScenario
             const Fighter& them = f.at(id);
             const float dx = them.at.x - me.at.x;
             if (!nearest || std::abs(dx) < std::abs(nearest->at.x - me.at.x))
+            {
                 nearest = them;
+                nearestId = id;
+            }
             if (std::abs(them.at.y - me.at.y) > 20.0f)
                 continue;
             std::optional<Fighter>& side = dx < 0.0f ? nearestLeft : nearestRight;
@@ -139,14 +147,43 @@ class HuntScenario : public MatchScenario
             moves = Approach(me, target, std::abs(target.at.x - me.at.x) + 1.0f); // only turns
             moves.throwSword = Facing(me, target) && Pulse();
         }
+        else if (Unreachable(me, nearestId))
+        {
+            moves = Approach(me, *nearest, std::abs(nearest->at.x - me.at.x) + 1.0f); // only turns
+            const bool aimed =
+                Facing(me, *nearest) && !nearest->invulnerable && std::abs(nearest->at.y - me.at.y) < 30.0f && Pulse();
+            moves.throwSword = aimed && me.hasSword;
+            moves.attack = aimed && !me.hasSword;
+        }
         else
         {
             const float apart = std::abs(nearest->at.x - me.at.x);
             moves = Approach(me, *nearest, 35.0f, 20.0f);
             moves.attack = apart < 45.0f && apart >= 20.0f && Facing(me, *nearest) && !nearest->invulnerable &&
                            std::abs(nearest->at.y - me.at.y) < 30.0f && Pulse();
+            const bool running = moves.left || moves.right;
+            blocked.frames =
+                running && me.grounded && std::abs(me.at.x - blocked.lastX) < 0.5f ? blocked.frames + 1 : 0;
+            if (blocked.frames > kBlockedFrames)
+            {
+                // Which rounds the fallback fights, in the story's output.
+                if (blocked.target != nearestId)
+                    std::printf("round %d: the hunter cannot walk up to player %d at (%.0f, %.0f); "
+                                "it throws from x %.0f\n",
+                                round, nearestId, nearest->at.x, nearest->at.y, me.at.x);
+                blocked.from = me.at.x;
+                blocked.target = nearestId;
+            }
         }
+        blocked.lastX = me.at.x;
         Drive(wanted);
+    }
+
+    // The hunter ran on the spot at this target, and still stands where it
+    // stopped.
+    bool Unreachable(const Fighter& me, int32_t target) const
+    {
+        return blocked.target == target && std::abs(me.at.x - blocked.from) < 8.0f;
     }
 
     // All to the floor, then the hunt until `done` (by default: the hunter
@@ -170,6 +207,7 @@ class HuntScenario : public MatchScenario
             {"fight until " + what, [this, done, seconds, what](PlayerHands& playing, std::string& why)
              {
                  std::string unused;
+                 blocked = {};
                  const bool fought = Steer(what, [this] { Hunt(); }, done, seconds).run(playing, unused);
                  Drive({});
                  if (!fought)
@@ -220,6 +258,18 @@ class HuntScenario : public MatchScenario
             };
         return steps;
     }
+
+    // How long the hunter has run on the spot, and at whom it gave up
+    // walking, from where.
+    static constexpr int kBlockedFrames = 30;
+    struct Blocked
+    {
+        int frames = 0;
+        float lastX = 0.0f;
+        float from = 0.0f;
+        int32_t target = -1;
+    };
+    Blocked blocked;
 
     std::optional<Screenshots> shots;
     int32_t hunter = -1;

@@ -68,6 +68,15 @@ int main(int argc, char** argv)
 
     int result = RUN_ALL_TESTS();
 
+    // GoogleTest passes a run whose filter or shard selects no test at all,
+    // so a mistyped filter on a CTest entry would report its stories as
+    // passed without playing one of them.
+    if (result == 0 && !GTEST_FLAG_GET(list_tests) && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0)
+    {
+        std::fprintf(stderr, "no test ran: the filter or the shard of this run selects none\n");
+        result = 1;
+    }
+
     GpuTest::ReleaseValidationProbe();
     if (display)
         XCloseDisplay(display);
