@@ -60,6 +60,10 @@ class ShadowPipeline : public hv::IGraphicsPipeline
 
     const std::vector<hv::PosVertex>& GetStrip() const { return m_strip; }
 
+    // Each light draws only the casters within its shadow reach (the picture
+    // is the same); off, every light draws the whole strip.
+    bool drawNearCastersOnly = true;
+
     bool hasGeometry = false;
     bool geometryDirty = true;
     // Set by Record: this frame's render pass left the atlas in the shader-read layout.
@@ -71,6 +75,7 @@ class ShadowPipeline : public hv::IGraphicsPipeline
     void UploadStrip(vk::CommandBuffer commandBuffer);
 
     std::vector<hv::PosVertex> m_strip;
+    std::vector<CasterBounds> m_bounds; // one per box of the strip
     vk::AttachmentDescription m_attachment;
     vk::AttachmentReference m_colourReference;
     vk::SubpassDescription m_subpass;
