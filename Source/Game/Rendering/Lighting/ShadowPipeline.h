@@ -2,9 +2,10 @@
 // The off-screen shadow geometry pass: inside the atlas slot of every
 // shadow-casting light it darkens what the arena's platforms hide from it. The
 // platforms come as one triangle strip (ShadowGeometry.h), built once per
-// arena by BuildShadowGeometry; every frame the strip is drawn once per
-// shadow-casting light into the light's tile and channel, combined with the
-// atlas by minimum so it can only darken.
+// arena by BuildShadowGeometry; every frame each shadow-casting light draws
+// the runs of the strip whose boxes lie within its shadow reach (the others
+// cannot reach its square) into its tile and channel, combined with the atlas
+// by minimum so it can only darken.
 //
 // Casters: the arena hands BuildShadowGeometry its world space and tile map,
 // and the casters are the box colliders of the map's platform tiles in that
