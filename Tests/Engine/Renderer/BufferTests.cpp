@@ -1,6 +1,8 @@
 #include "Engine/Renderer/Support/RendererTest.h"
 #include "Engine/Source/Renderer/CommandPool.h"
+#include "Engine/Source/Renderer/UniformResources.h"
 
+#include <array>
 #include <cstring>
 #include <numeric>
 
@@ -100,6 +102,99 @@ TEST_F(BufferTest, RecordedCopiesClearThePendingFlagOfTheReceiver)
     EXPECT_EQ(ReadBuffer(target, 32), values);
     staging.CopyTo(target, 32, GetDevice());
     EXPECT_FALSE(target.IsPendingCopy());
+}
+
+// A frame copies only the elements of a uniform buffer written since that
+// image's last copy; every element on the device must still hold its latest
+// value, whatever order the writes came in and whichever image copied.
+class UniformBufferCopyTest : public BufferTest
+{
+  protected:
+    static constexpr uint32_t kElements = 32;
+
+    void SetUp() override
+    {
+        BufferTest::SetUp();
+        uniforms.Create(16, kElements, GetDevice());
+    }
+    void Write(uint32_t image, uint32_t element, float value)
+    {
+        const std::array<float, 4> block{value, value, value, value};
+        uniforms.Write(image, element, block.data(), sizeof(block));
+    }
+    void Copy(uint32_t image)
+    {
+        hv::RunSingleTimeCommands(GetDevice().GetCommandPool(),
+                                  [&](vk::CommandBuffer cmd) { uniforms.Update(cmd, image); });
+    }
+    // The first float of every element as the device holds it.
+    std::vector<float> OnDevice(uint32_t image)
+    {
+        const std::vector<uint8_t> bytes = ReadBuffer(uniforms.buffers.at(image), uniforms.stride * kElements);
+        std::vector<float> values(kElements);
+        for (uint32_t e = 0; e < kElements; ++e)
+            std::memcpy(&values[e], bytes.data() + e * uniforms.stride, sizeof(float));
+        return values;
+    }
+
+    hv::UniformBuffer uniforms;
+};
+
+TEST_F(UniformBufferCopyTest, EveryElementWrittenSinceTheLastCopyReachesTheDevice)
+{
+    std::vector<float> expected(kElements, 0.0f);
+    // Each step's writes (element, value) come before one copy of image 0.
+    const std::vector<std::vector<std::pair<uint32_t, float>>> steps = {
+        {{3, 1.0f}},                       // the first copy, when the whole buffer goes
+        {{20, 2.0f}, {5, 3.0f}},           // the later element first
+        {{31, 4.0f}, {0, 5.0f}, {3, 6.0f}}, // both ends, and an element written before
+        {{12, 7.0f}},
+        {},                                 // nothing written: nothing changes
+    };
+    for (size_t step = 0; step < steps.size(); ++step)
+    {
+        for (const auto& [element, value] : steps[step])
+        {
+            Write(0, element, value);
+            expected[element] = value;
+        }
+        Copy(0);
+        EXPECT_FALSE(uniforms.buffers[0].IsPendingCopy());
+        EXPECT_EQ(OnDevice(0), expected) << "after step " << step;
+    }
+}
+
+TEST_F(UniformBufferCopyTest, EachImageCopiesWhatWasWrittenForIt)
+{
+    if (uniforms.buffers.size() < 2)
+        GTEST_SKIP() << "the swapchain has one image";
+    Write(0, 4, 1.0f);
+    Write(1, 9, 2.0f);
+    Copy(0);
+    Copy(1);
+    Write(0, 7, 3.0f);
+    Copy(1); // image 1 had nothing new; image 0's write waits for its own copy
+    EXPECT_EQ(OnDevice(1)[7], 0.0f);
+    EXPECT_EQ(OnDevice(1)[9], 2.0f);
+    EXPECT_TRUE(uniforms.buffers[0].IsPendingCopy());
+    Copy(0);
+    EXPECT_EQ(OnDevice(0)[4], 1.0f);
+    EXPECT_EQ(OnDevice(0)[7], 3.0f);
+}
+
+TEST_F(UniformBufferCopyTest, AHandFlaggedBufferIsCopiedWhole)
+{
+    Write(0, 0, 1.0f);
+    Copy(0);
+    // Staging memory changed by hand and flagged, then one element written.
+    const float value = 8.0f;
+    std::memcpy(static_cast<uint8_t*>(uniforms.buffers[0].GetMappedData()) + 30 * uniforms.stride, &value,
+                sizeof(value));
+    uniforms.buffers[0].SetPendingCopy(true);
+    Write(0, 2, 9.0f);
+    Copy(0);
+    EXPECT_EQ(OnDevice(0)[30], 8.0f);
+    EXPECT_EQ(OnDevice(0)[2], 9.0f);
 }
 
 TEST_F(BufferTest, MovedBuffersReleaseTheirMemoryOnce)

@@ -271,6 +271,54 @@ TEST_F(LightingTest, SpritesOfTheObjectPassCastAndCatchTheLight)
     EXPECT_TRUE(Golden::MatchesGolden(frame, "SpritesUnderLights"));
 }
 
+// Each light draws only the casters that can shadow its square: the picture
+// must be the one that drawing every caster for every light gives.
+TEST_F(LightingTest, DrawingOnlyTheNearCastersLeavesThePictureAsItWas)
+{
+    // Small casters all over the view, and shadow-casting lights among them:
+    // the largest radius, a small one, one inside a caster, one on a corner.
+    std::vector<PaintedBox> painted;
+    std::vector<Lighting::BoxCorners> casters;
+    for (float x = 20.0f; x < 640.0f; x += 46.0f)
+        for (float y = 20.0f; y < 360.0f; y += 38.0f)
+        {
+            painted.push_back({{x, y}, {10.0f, 6.0f}, kStone, 1.0f});
+            casters.push_back(Lighting::WorldCorners({x, y}, {10.0f, 6.0f}));
+        }
+    StartWithBoxes(painted);
+    Shadows().BuildShadowGeometry(casters);
+    const std::vector<std::pair<glm::vec2, float>> lights = {
+        {{160.0f, 130.0f}, CLight::kMaxRadius}, {{470.0f, 250.0f}, 60.0f}, {{343.0f, 211.0f}, 90.0f},
+        {{117.0f, 99.0f}, 70.0f}};
+    const std::vector<Lighting::CasterBounds> bounds = Lighting::BoundsOf(casters);
+    for (const auto& [position, radius] : lights)
+    {
+        AddLight(position, kWarm, radius, 1);
+        uint32_t drawn = 0;
+        Lighting::ForEachCasterRun(bounds, position, Lighting::ShadowReach(radius),
+                                   [&](uint32_t, uint32_t count) { drawn += count; });
+        EXPECT_LT(drawn, casters.size()) << "the light at " << position.x << ", " << position.y << " leaves some out";
+    }
+
+    const Golden::Pixels nearOnly = Capture(2);
+    Shadows().drawNearCastersOnly = false;
+    const Golden::Pixels every = Capture(2);
+    Shadows().drawNearCastersOnly = true;
+    Shadows().RemoveShadowGeometry();
+    const Golden::Pixels unshadowed = Capture(2);
+
+    const auto differing = [](const Golden::Pixels& a, const Golden::Pixels& b)
+    {
+        size_t count = 0;
+        for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+            count += a.rgba[i] != b.rgba[i];
+        return count;
+    };
+    ASSERT_EQ(nearOnly.rgba.size(), every.rgba.size());
+    EXPECT_EQ(differing(nearOnly, every), 0u);
+    EXPECT_GT(differing(every, unshadowed), 1000u) << "the casters do shadow the lights";
+}
+
 TEST_F(LightingTest, LightsPastTheAtlasGetNoSlot)
 {
     StartWithBoxes({});

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -144,6 +145,48 @@ TEST(ShadowGeometry, BoxesFollowEachOtherInOrder)
     ASSERT_EQ(strip.size(), 40u);
     EXPECT_EQ(strip[20].position, glm::vec3(boxes[1][0], 0.0f));
     EXPECT_TRUE(BuildShadowStrip({}).empty());
+}
+
+// Which boxes a light draws: runs of consecutive boxes within its shadow
+// reach, the distance measured from the light to the nearest point of a box.
+TEST(ShadowGeometry, EachLightDrawsTheRunsOfCastersWithinItsReach)
+{
+    const float reach = ShadowReach(100.0f);
+    EXPECT_GT(reach, 100.0f * std::sqrt(2.0f)) << "the scissor's corners lie within reach";
+    EXPECT_FLOAT_EQ(ShadowReach(1000.0f), ShadowReach(CLight::kMaxRadius)) << "the scissor's radius is clamped";
+
+    const auto box = [](float x, float y) { return WorldCorners({x, y}, {16.0f, 16.0f}); };
+    struct Case
+    {
+        const char* what;
+        glm::vec2 light;
+        std::vector<BoxCorners> boxes;
+        std::vector<std::pair<uint32_t, uint32_t>> runs; // (first, count)
+    };
+    // A box whose near side lies at x.
+    const auto from = [](float x) {
+        return BoxCorners{glm::vec2(x, 8), glm::vec2(x + 16, 8), glm::vec2(x + 16, -8), glm::vec2(x, -8)};
+    };
+    const std::vector<Case> cases = {
+        {"no boxes", {0, 0}, {}, {}},
+        {"all near: one run", {0, 0}, {box(20, 0), box(40, 0), box(60, 0)}, {{0, 3}}},
+        {"far ones split the runs",
+         {0, 0},
+         {box(20, 0), box(1000, 0), box(40, 0), box(60, 0), box(0, -900), box(0, 20)},
+         {{0, 1}, {2, 2}, {5, 1}}},
+        {"far ones at both ends", {0, 0}, {box(-800, 0), box(0, 30), box(800, 0)}, {{1, 1}}},
+        {"the light inside a box", {3, 3}, {box(0, 0)}, {{0, 1}}},
+        {"exactly at the reach, and just past it", {0, 0}, {from(reach), from(reach * 1.001f)}, {{0, 1}}},
+        {"diagonal: the nearest corner counts", {0, 0}, {box(0.7f * reach + 8, 0.7f * reach + 8)}, {{0, 1}}},
+        {"diagonal, past the reach", {0, 0}, {box(0.72f * reach + 8, 0.72f * reach + 8)}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<CasterBounds> bounds = BoundsOf(c.boxes);
+        std::vector<std::pair<uint32_t, uint32_t>> runs;
+        ForEachCasterRun(bounds, c.light, reach, [&](uint32_t first, uint32_t count) { runs.emplace_back(first, count); });
+        EXPECT_EQ(runs, c.runs) << c.what;
+    }
 }
 
 // The boxes a strip was built from: corners c0 to c3 are vertices 3, 5, 11 and

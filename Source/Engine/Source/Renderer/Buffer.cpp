@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace hv
 {
@@ -130,6 +131,16 @@ void Buffer::RecordCopy(vk::CommandBuffer commandBuffer)
 {
     if (GetSize() != 0)
         commandBuffer.copyBuffer(m_staging->Get(), Get(), vk::BufferCopy(0, 0, GetSize()));
+    m_pendingCopy = false;
+}
+
+void Buffer::RecordCopy(vk::CommandBuffer commandBuffer, vk::DeviceSize offset, vk::DeviceSize size)
+{
+    if (offset > GetSize() || size > GetSize() - offset)
+        throw std::out_of_range("hv::Buffer::RecordCopy: " + std::to_string(size) + " bytes at " +
+                                std::to_string(offset) + " lie outside the buffer of " + std::to_string(GetSize()));
+    if (size != 0)
+        commandBuffer.copyBuffer(m_staging->Get(), Get(), vk::BufferCopy(offset, offset, size));
     m_pendingCopy = false;
 }
 

@@ -38,6 +38,9 @@ class Buffer : public IOwned<Device>, public IVulkanType<vk::Buffer>
 
     // The whole buffer from the staging twin; clears pending copy.
     void RecordCopy(vk::CommandBuffer commandBuffer);
+    // Only size bytes at offset from the staging twin (the rest of the buffer
+    // already holds what the twin holds); clears pending copy.
+    void RecordCopy(vk::CommandBuffer commandBuffer, vk::DeviceSize offset, vk::DeviceSize size);
     // size bytes of this buffer into target; clears target's pending copy.
     void RecordCopyTo(Buffer& target, vk::DeviceSize size, vk::CommandBuffer commandBuffer);
     // The same in a one-shot command buffer, waited for.

@@ -3,6 +3,7 @@
 #include "Engine/Source/Renderer/Device.h"
 #include "Engine/Source/Renderer/PhysicalDevice.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,9 @@ void UniformBuffer::Layout(uint32_t blockSize, int32_t count, size_t imageCount,
     pending.assign(imageCount, std::vector<bool>(elements, true));
     stride = AlignedStride(blockSize, alignment);
     elementInfos.assign(imageCount, std::vector<vk::DescriptorBufferInfo>(elements));
+    // The first copy of each image takes every element, so that elements no
+    // one wrote read the staging memory's zeros, as they always did.
+    written.assign(imageCount, {0, static_cast<uint32_t>(elements)});
     perElement = count > 1;
 }
 
@@ -40,8 +44,23 @@ void UniformBuffer::Create(uint32_t blockSize, int32_t count, Device& device)
 void UniformBuffer::Update(vk::CommandBuffer commandBuffer, uint32_t imageIndex)
 {
     Buffer& buffer = buffers.at(imageIndex);
-    if (buffer.IsPendingCopy())
+    if (!buffer.IsPendingCopy())
+        return;
+    const vk::BufferCopy range = WrittenRange(imageIndex);
+    // Flagged without a Write (by hand): the whole buffer, as before.
+    if (range.size == 0)
         buffer.RecordCopy(commandBuffer);
+    else
+        buffer.RecordCopy(commandBuffer, range.srcOffset, range.size);
+    written.at(imageIndex) = {0, 0};
+}
+
+vk::BufferCopy UniformBuffer::WrittenRange(uint32_t imageIndex) const
+{
+    const auto [first, end] = written.at(imageIndex);
+    if (first >= end)
+        return vk::BufferCopy(0, 0, 0);
+    return vk::BufferCopy(first * stride, first * stride, (end - first) * stride);
 }
 
 void UniformBuffer::WriteDescriptor(vk::WriteDescriptorSet& write, uint32_t imageIndex, uint32_t setIndex)
@@ -69,7 +88,18 @@ void UniformBuffer::Write(uint32_t imageIndex, uint32_t index, const void* data,
                                 std::to_string(elementInfos[imageIndex].size()));
     Buffer& buffer = buffers.at(imageIndex);
     std::memcpy(static_cast<uint8_t*>(buffer.GetMappedData()) + index * stride, data, size);
+    auto& [first, end] = written.at(imageIndex);
+    if (first >= end)
+    {
+        // Flagged by hand before: that copy was of the whole buffer.
+        if (buffer.IsPendingCopy())
+            end = static_cast<uint32_t>(elementInfos[imageIndex].size());
+        else
+            first = end = index;
+    }
     buffer.SetPendingCopy(true);
+    first = std::min(first, index);
+    end = std::max(end, index + 1);
 }
 
 void UniformSampler::Create(Device& device)

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <variant>
 #include <vector>
 #include <vulkan/vulkan.hpp>
@@ -84,11 +85,18 @@ class UniformBuffer : public IIndexedUniformStructure
     // Copies size bytes to element `index` of the image's staging memory and
     // flags the image's buffer for the frame's copy.
     void Write(uint32_t imageIndex, uint32_t index, const void* data, size_t size);
+    // The bytes of the image's staging memory written since its last copy,
+    // from the lowest written element to the end of the highest; empty
+    // (size 0) when nothing was written.
+    vk::BufferCopy WrittenRange(uint32_t imageIndex) const;
 
     // size rounded up to a multiple of alignment (an alignment of 0 or 1 leaves it).
     static vk::DeviceSize AlignedStride(vk::DeviceSize size, vk::DeviceSize alignment);
 
     std::vector<std::vector<bool>> pending; // [image][element]
+    // Per image, the written elements [first, end) awaiting the copy: a set of
+    // 8192 elements is a few hundred kilobytes, of which a frame writes a few.
+    std::vector<std::pair<uint32_t, uint32_t>> written;
     vk::DeviceSize stride = 0;
     std::vector<Buffer> buffers;                                     // one per swapchain image
     std::vector<std::vector<vk::DescriptorBufferInfo>> elementInfos; // [image][element]

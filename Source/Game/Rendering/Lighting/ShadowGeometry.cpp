@@ -1,6 +1,9 @@
 #include "Game/Rendering/Lighting/ShadowGeometry.h"
 
+#include "Game/Rendering/CLight.h"
 #include "Game/Rendering/Lighting/LightAtlas.h"
+
+#include <glm/common.hpp>
 
 namespace Lighting
 {
@@ -32,6 +35,31 @@ std::vector<hv::PosVertex> BuildShadowStrip(std::span<const BoxCorners> boxes)
     for (const BoxCorners& box : boxes)
         AppendBoxStrip(strip, box);
     return strip;
+}
+
+CasterBounds BoundsOf(const BoxCorners& corners)
+{
+    CasterBounds bounds{corners[0], corners[0]};
+    for (const glm::vec2& corner : corners)
+    {
+        bounds.min = glm::min(bounds.min, corner);
+        bounds.max = glm::max(bounds.max, corner);
+    }
+    return bounds;
+}
+
+std::vector<CasterBounds> BoundsOf(std::span<const BoxCorners> boxes)
+{
+    std::vector<CasterBounds> bounds;
+    bounds.reserve(boxes.size());
+    for (const BoxCorners& box : boxes)
+        bounds.push_back(BoundsOf(box));
+    return bounds;
+}
+
+float ShadowReach(float radius)
+{
+    return (CLight::ClampRadius(radius) + 2.0f) * 1.41421357f;
 }
 
 vk::Viewport ShadowViewport(int32_t slot, glm::vec2 position)

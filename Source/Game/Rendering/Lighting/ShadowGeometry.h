@@ -55,6 +55,55 @@ void AppendBoxStrip(std::vector<hv::PosVertex>& strip, const BoxCorners& corners
 // The strip of every box in order.
 std::vector<hv::PosVertex> BuildShadowStrip(std::span<const BoxCorners> boxes);
 
+// A caster's axis-aligned world bounds.
+struct CasterBounds
+{
+    glm::vec2 min;
+    glm::vec2 max;
+};
+CasterBounds BoundsOf(const BoxCorners& corners);
+std::vector<CasterBounds> BoundsOf(std::span<const BoxCorners> boxes);
+
+// How far from a light a caster may lie and still darken a texel of the
+// light's scissor. Seen from the light, every quad of a box lies beyond the
+// side it starts from, so no point of a box's shadow is nearer to the light
+// than the box itself; the scissor's texels lie within its half-diagonal,
+// here with a texel of margin on each side.
+float ShadowReach(float radius);
+
+// Calls draw(firstBox, boxCount) for every longest run of consecutive boxes
+// whose bounds come within `reach` of `light`. Drawing only those runs leaves
+// every texel of the light's scissor as drawing every box would: the boxes
+// left out cover none of them, and minimum blending does not depend on the
+// order or the number of the quads that cover a texel.
+template <typename Draw>
+void ForEachCasterRun(std::span<const CasterBounds> bounds, glm::vec2 light, float reach, Draw&& draw)
+{
+    const float reachSquared = reach * reach;
+    uint32_t runStart = 0;
+    uint32_t runLength = 0;
+    for (uint32_t box = 0; box < bounds.size(); ++box)
+    {
+        const glm::vec2 below = bounds[box].min - light;
+        const glm::vec2 above = light - bounds[box].max;
+        const float dx = below.x > 0.0f ? below.x : (above.x > 0.0f ? above.x : 0.0f);
+        const float dy = below.y > 0.0f ? below.y : (above.y > 0.0f ? above.y : 0.0f);
+        if (dx * dx + dy * dy <= reachSquared)
+        {
+            if (runLength == 0)
+                runStart = box;
+            ++runLength;
+        }
+        else if (runLength > 0)
+        {
+            draw(runStart, runLength);
+            runLength = 0;
+        }
+    }
+    if (runLength > 0)
+        draw(runStart, runLength);
+}
+
 // Where the shadow pass draws for a light at world `position` in `slot`:
 // origin (tile centre - position), 640 x 360, depth 0 to 0.
 vk::Viewport ShadowViewport(int32_t slot, glm::vec2 position);

@@ -62,6 +62,7 @@ void ShadowPipeline::CreatePipeline()
 void ShadowPipeline::BuildShadowGeometry(std::span<const BoxCorners> casters)
 {
     m_strip = BuildShadowStrip(casters);
+    m_bounds = BoundsOf(casters);
     hasGeometry = true;
     geometryDirty = true;
 }
@@ -69,6 +70,7 @@ void ShadowPipeline::BuildShadowGeometry(std::span<const BoxCorners> casters)
 void ShadowPipeline::RemoveShadowGeometry()
 {
     m_strip.clear();
+    m_bounds.clear();
     shadowMesh.vertexBuffer.vertexCount = 0;
     hasGeometry = false;
 }
@@ -135,8 +137,19 @@ vk::CommandBuffer* ShadowPipeline::Record()
             cmd.pushConstants(layout, vk::ShaderStageFlagBits::eVertex, kShadowVertexPushOffset, sizeof(vertex),
                               &vertex);
             cmd.pushConstants(layout, vk::ShaderStageFlagBits::eFragment, 0, sizeof(mask), &mask);
-            if (shadowMesh.vertexBuffer.vertexCount > 0)
+            if (shadowMesh.vertexBuffer.vertexCount == 0)
+                return;
+            if (!drawNearCastersOnly || shadowMesh.vertexBuffer.vertexCount != m_bounds.size() * kVerticesPerBox)
+            {
                 DrawMesh(cmd, shadowMesh);
+                return;
+            }
+            ForEachCasterRun(m_bounds, position, ShadowReach(light.radius),
+                             [&](uint32_t first, uint32_t count)
+                             {
+                                 cmd.draw(count * static_cast<uint32_t>(kVerticesPerBox), 1,
+                                          first * static_cast<uint32_t>(kVerticesPerBox), 0);
+                             });
         });
     cmd.endRenderPass();
     hv::EndCommandLabel(cmd);

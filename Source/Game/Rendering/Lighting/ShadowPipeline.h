@@ -2,9 +2,10 @@
 // The off-screen shadow geometry pass: inside the atlas slot of every
 // shadow-casting light it darkens what the arena's platforms hide from it. The
 // platforms come as one triangle strip (ShadowGeometry.h), built once per
-// arena by BuildShadowGeometry; every frame the strip is drawn once per
-// shadow-casting light into the light's tile and channel, combined with the
-// atlas by minimum so it can only darken.
+// arena by BuildShadowGeometry; every frame each shadow-casting light draws
+// the runs of the strip whose boxes lie within its shadow reach (the others
+// cannot reach its square) into its tile and channel, combined with the atlas
+// by minimum so it can only darken.
 //
 // Casters: the arena hands BuildShadowGeometry its world space and tile map,
 // and the casters are the box colliders of the map's platform tiles in that
@@ -60,6 +61,10 @@ class ShadowPipeline : public hv::IGraphicsPipeline
 
     const std::vector<hv::PosVertex>& GetStrip() const { return m_strip; }
 
+    // Each light draws only the casters within its shadow reach (the picture
+    // is the same); off, every light draws the whole strip.
+    bool drawNearCastersOnly = true;
+
     bool hasGeometry = false;
     bool geometryDirty = true;
     // Set by Record: this frame's render pass left the atlas in the shader-read layout.
@@ -71,6 +76,7 @@ class ShadowPipeline : public hv::IGraphicsPipeline
     void UploadStrip(vk::CommandBuffer commandBuffer);
 
     std::vector<hv::PosVertex> m_strip;
+    std::vector<CasterBounds> m_bounds; // one per box of the strip
     vk::AttachmentDescription m_attachment;
     vk::AttachmentReference m_colourReference;
     vk::SubpassDescription m_subpass;
