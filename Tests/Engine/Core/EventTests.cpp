@@ -327,4 +327,49 @@ TEST(EventTest, ListenersFollowTheirHolderThroughAChainOfCopies)
     events.back().Subscribe(&holders.back(), &RecordHolder);
     EXPECT_EQ(events.back().ListenerCount(), 2u);
 }
+
+// A copy built for a new holder must retarget as assigning to an event of that
+// holder does, through enough copies to outgrow the shared table's aliases and
+// with the two forms mixed.
+TEST(EventTest, ACopyBuiltForAHolderRetargetsLikeAssignment)
+{
+    std::vector<std::string> calls;
+    std::vector<Holder> holders;
+    for (int i = 0; i < 9; ++i)
+        holders.push_back({"holder" + std::to_string(i), &calls});
+    Holder other{"other", &calls};
+    std::vector<Delegate::Event<void>> events;
+    events.reserve(holders.size());
+    events.emplace_back(&holders[0]);
+    events[0].Subscribe(&holders[0], &RecordHolder);
+    events[0].Subscribe(&other, &RecordHolder, 1);
+    events[0].SetEnabled(false);
+    for (size_t i = 1; i < holders.size(); ++i)
+    {
+        if (i % 3 == 0)
+        {
+            events.emplace_back(&holders[i]);
+            events[i] = events[i - 1];
+        }
+        else
+        {
+            events.emplace_back(&holders[i], events[i - 1]);
+        }
+    }
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < holders.size(); ++i)
+    {
+        EXPECT_EQ(events[i].GetOwner(), &holders[i]);
+        EXPECT_FALSE(events[i].IsEnabled());
+        events[i].Invoke();
+        expected.push_back(holders[i].name);
+        expected.push_back("other");
+    }
+    EXPECT_EQ(calls, expected);
+
+    // An empty source leaves an empty copy, whatever the holder.
+    const Delegate::Event<void> empty(&other);
+    const Delegate::Event<void> emptyCopy(&holders[0], empty);
+    EXPECT_TRUE(emptyCopy.IsEmpty());
+}
 } // namespace

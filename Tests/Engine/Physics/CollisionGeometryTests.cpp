@@ -188,6 +188,29 @@ TEST(CollisionGeometry, IntersectDrawsFourValuesPerCallAndNoneForAnEmptySet)
     }
 }
 
+// A caller that already knows its answer skips the test but not its draws:
+// the shared sequence must stand where the test would have left it.
+TEST(CollisionGeometry, ASkippedIntersectDrawsWhatTheTestWould)
+{
+    const std::vector<glm::vec2> a = Square({0.0f, 0.0f}, {1.0f, 1.0f});
+    const std::vector<glm::vec2> b = Square({0.5f, 0.0f}, {1.0f, 1.0f});
+    const std::vector<glm::vec2> none;
+    struct Case
+    {
+        const std::vector<glm::vec2>& first;
+        const std::vector<glm::vec2>& second;
+    };
+    for (const Case& c : {Case{a, b}, Case{b, a}, Case{a, none}, Case{none, a}, Case{none, none}})
+    {
+        std::srand(5);
+        (void)Intersect(c.first, c.second);
+        const int expected = std::rand();
+        std::srand(5);
+        SkipIntersect(c.first, c.second);
+        EXPECT_EQ(std::rand(), expected) << c.first.size() << " and " << c.second.size() << " points";
+    }
+}
+
 TEST(CollisionGeometry, ACappedRunCountsAsNotIntersecting)
 {
     // A thin sliver crossing a box: GJK needs more than one refinement.

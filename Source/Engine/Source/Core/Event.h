@@ -83,12 +83,19 @@ template <typename... Args> class Event
     // A copy keeps the source's owner; holders that own their events build them
     // with themselves as owner and assign, which retargets the listeners.
     Event(const Event& other) : m_owner(other.m_owner) { ShareFrom(other); }
+    // A copy held by `owner`: the same as building the event with that owner and
+    // assigning the source, in one go (colliders are copied this way).
+    Event(void* owner, const Event& source) : m_owner(owner)
+    {
+        ShareFrom(source);
+        RetargetFrom(source.m_owner);
+    }
     Event(Event&& other) noexcept
-        : m_owner(other.m_owner), m_table(std::move(other.m_table)), m_aliases(other.m_aliases),
-          m_aliasCount(other.m_aliasCount), m_aliasTarget(other.m_aliasTarget), m_nextStamp(other.m_nextStamp),
-          m_enabled(other.m_enabled)
+        : m_owner(other.m_owner), m_table(std::move(other.m_table)), m_aliasCount(other.m_aliasCount),
+          m_aliasTarget(other.m_aliasTarget), m_nextStamp(other.m_nextStamp), m_enabled(other.m_enabled)
     {
         assert(other.m_invokeDepth == 0);
+        CopyAliases(other);
         other.m_aliasCount = 0;
     }
 
@@ -111,8 +118,8 @@ template <typename... Args> class Event
             return *this;
         assert(m_invokeDepth == 0 && other.m_invokeDepth == 0);
         m_table = std::move(other.m_table);
-        m_aliases = other.m_aliases;
         m_aliasCount = other.m_aliasCount;
+        CopyAliases(other);
         m_aliasTarget = other.m_aliasTarget;
         m_nextStamp = other.m_nextStamp;
         m_enabled = other.m_enabled;
@@ -252,7 +259,8 @@ template <typename... Args> class Event
         {
             if (--event.m_invokeDepth != 0)
                 return;
-            event.m_retired.clear();
+            if (event.m_retired)
+                event.m_retired->clear();
             if (event.m_purgePending)
                 event.Purge();
         }
@@ -296,7 +304,11 @@ template <typename... Args> class Event
             return;
         std::shared_ptr<Table> copy = std::make_shared<Table>(*m_table);
         if (m_invokeDepth > 0)
-            m_retired.push_back(std::move(m_table));
+        {
+            if (!m_retired)
+                m_retired = std::make_unique<std::vector<std::shared_ptr<Table>>>();
+            m_retired->push_back(std::move(m_table));
+        }
         m_table = std::move(copy);
     }
 
@@ -334,15 +346,16 @@ template <typename... Args> class Event
     {
         m_nextStamp = other.m_nextStamp;
         m_enabled = other.m_enabled;
-        m_aliases = other.m_aliases;
-        m_aliasCount = other.m_aliasCount;
-        m_aliasTarget = other.m_aliasTarget;
         if (!other.m_table || other.m_table->records.empty())
         {
-            m_table.reset();
+            if (m_table)
+                m_table.reset();
             m_aliasCount = 0;
             return;
         }
+        m_aliasCount = other.m_aliasCount;
+        m_aliasTarget = other.m_aliasTarget;
+        CopyAliases(other);
         if (!other.m_purgePending)
         {
             m_table = other.m_table;
@@ -354,6 +367,12 @@ template <typename... Args> class Event
             if (!record.removed)
                 m_table->records.push_back(record);
         }
+    }
+
+    // Only the aliases in use are read, so the rest are never written.
+    void CopyAliases(const Event& other)
+    {
+        std::copy_n(other.m_aliases.begin(), other.m_aliasCount, m_aliases.begin());
     }
 
     // Listeners whose context is `oldOwner` get this event's owner instead.
@@ -380,8 +399,10 @@ template <typename... Args> class Event
     void* m_owner = nullptr;
     // Shared between copies until one of them changes.
     std::shared_ptr<Table> m_table;
-    std::vector<std::shared_ptr<Table>> m_retired;
-    std::array<void*, kMaxAliases> m_aliases{};
+    // Tables replaced while an invocation still walks them; rare, so kept
+    // behind a pointer that costs a copy of the event nothing.
+    std::unique_ptr<std::vector<std::shared_ptr<Table>>> m_retired;
+    std::array<void*, kMaxAliases> m_aliases;
     uint32_t m_aliasCount = 0;
     void* m_aliasTarget = nullptr;
     uint64_t m_nextStamp = 1;

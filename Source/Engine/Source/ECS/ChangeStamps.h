@@ -31,4 +31,31 @@ inline uint32_t AdvanceChangeClock()
 {
     return changeClock++;
 }
+
+// Calls fn(row), in order, for each of `count` rows whose stamp is greater
+// than `seen`. Most rows of a level stand still, so rows are passed over
+// eight at a time where none is newer.
+template <typename F> void ForEachRowStampedAfter(const uint32_t* stamps, uint64_t count, uint32_t seen, F&& fn)
+{
+    constexpr uint64_t kBlock = 8;
+    uint64_t row = 0;
+    for (; row + kBlock <= count; row += kBlock)
+    {
+        uint32_t newer = 0;
+        for (uint64_t k = 0; k < kBlock; ++k)
+            newer |= static_cast<uint32_t>(stamps[row + k] > seen);
+        if (newer == 0)
+            continue;
+        for (uint64_t k = 0; k < kBlock; ++k)
+        {
+            if (stamps[row + k] > seen)
+                fn(row + k);
+        }
+    }
+    for (; row < count; ++row)
+    {
+        if (stamps[row] > seen)
+            fn(row);
+    }
+}
 } // namespace X::Internal

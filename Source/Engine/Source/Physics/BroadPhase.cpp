@@ -1,6 +1,7 @@
 #include "Engine/Source/Physics/BroadPhase.h"
 
 #include "Engine/Source/ECS/CHierarchy.h"
+#include "Engine/Source/ECS/ChangeStamps.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Query.h"
 #include "Engine/Source/ECS/TransformHandle.h"
@@ -177,16 +178,16 @@ class ItemWriter
         BroadPhase::Item* slots = m_items.data();
         size_t written = m_count;
         bool same = m_same;
-        for (uint64_t row = 0; row < count; ++row, ++written)
-        {
-            if (stamps[row] <= seen)
-                continue;
-            const BroadPhase::Item item = make(row);
-            same = same & SameCollider(slots[written], item);
-            slots[written] = item;
-            m_written.push_back(static_cast<uint32_t>(written));
-        }
-        m_count = written;
+        X::Internal::ForEachRowStampedAfter(stamps, count, seen,
+                                            [&](uint64_t row)
+                                            {
+                                                const size_t slot = written + row;
+                                                const BroadPhase::Item item = make(row);
+                                                same = same & SameCollider(slots[slot], item);
+                                                slots[slot] = item;
+                                                m_written.push_back(static_cast<uint32_t>(slot));
+                                            });
+        m_count = written + count;
         m_same = same;
     }
     // True when the list holds the colliders it held, in the same order.

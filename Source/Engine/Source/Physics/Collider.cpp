@@ -31,13 +31,15 @@ Collider::Collider(uint64_t layer, uint64_t roles, glm::vec2 offset)
 {
 }
 
-// The events are built owned by this collider before the listeners come over,
-// so the assignments below retarget the listeners bound to the source.
+// The events are copied as owned by this collider, which retargets the
+// listeners bound to the source.
 Collider::Collider(const Collider& other)
-    : hitEvent(this), solidHitEvent(this), hitEndedEvent(this), triggerHitEvent(this), triggerHitEndedEvent(this),
-      roles(other.roles), offset(other.offset), mask(other.mask), layer(other.layer)
+    : hitEvent(this, other.hitEvent), solidHitEvent(this, other.solidHitEvent),
+      hitEndedEvent(this, other.hitEndedEvent), triggerHitEvent(this, other.triggerHitEvent),
+      triggerHitEndedEvent(this, other.triggerHitEndedEvent), roles(other.roles), offset(other.offset),
+      mask(other.mask), layer(other.layer)
 {
-    *this = other;
+    CopyPlainFields(other);
 }
 
 Collider::Collider(Collider&& other) noexcept

@@ -14,6 +14,7 @@
 // would compute again.
 
 #include "Engine/Source/ECS/CHierarchy.h"
+#include "Engine/Source/ECS/ChangeStamps.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Query.h"
 #include "Engine/Source/ECS/Space.h"
@@ -229,12 +230,14 @@ template <typename S, typename F> void WalkRowsChangedSince(X::Space& space, uin
         const X::Entity* entities = archetype->table.Entities();
         S* colliders = archetype->template Column<S>();
         const uint32_t* stamps = archetype->table.rowStamps;
-        const bool all = archetype->table.tableStamp > seen;
-        for (uint64_t row = 0; row < count; ++row)
+        if (archetype->table.tableStamp > seen)
         {
-            if (all || stamps[row] > seen)
+            for (uint64_t row = 0; row < count; ++row)
                 fn(entities[row], colliders[row]);
+            continue;
         }
+        X::Internal::ForEachRowStampedAfter(stamps, count, seen,
+                                            [&](uint64_t row) { fn(entities[row], colliders[row]); });
     }
 }
 
@@ -408,7 +411,14 @@ void PhysicsWorld::Admit(const A& colliderA, ColliderRef a, Slot slotA, Handle& 
     Polygon polygonA, polygonB;
     const std::span<const glm::vec2> pointsA = points(sweptA, bodyA, colliderA, ta, slotA, polygonA);
     const std::span<const glm::vec2> pointsB = points(sweptB, bodyB, colliderB, tb, slotB, polygonB);
-    if (!CollisionGeometry::Intersect(pointsA, pointsB) || IsTracked(a.entity, b.entity))
+    // A pair tracked already stays as it is whatever the test says; only its
+    // draws from rand are still owed.
+    if (IsTracked(a.entity, b.entity))
+    {
+        CollisionGeometry::SkipIntersect(pointsA, pointsB);
+        return;
+    }
+    if (!CollisionGeometry::Intersect(pointsA, pointsB))
         return;
     trackedPairs.emplace_back(a.entity, b.entity, colliderA, colliderB, bodyA != nullptr, bodyB != nullptr);
     IndexPair(trackedPairs.size() - 1);

@@ -293,6 +293,14 @@ std::vector<glm::vec2> ConvexHull(std::vector<glm::vec2> points)
 
 void SweptHull(std::span<const glm::vec2> start, std::span<const glm::vec2> end, std::vector<glm::vec2>& hull)
 {
+    // A swept box's eight points are gathered on the stack.
+    if (start.size() + end.size() <= kPlainSortPoints)
+    {
+        std::array<glm::vec2, kPlainSortPoints> few;
+        std::copy(end.begin(), end.end(), std::copy(start.begin(), start.end(), few.begin()));
+        ConvexHull(std::span<glm::vec2>(few.data(), start.size() + end.size()), hull);
+        return;
+    }
     static std::vector<glm::vec2> points;
     points.assign(start.begin(), start.end());
     points.insert(points.end(), end.begin(), end.end());
@@ -301,21 +309,20 @@ void SweptHull(std::span<const glm::vec2> start, std::span<const glm::vec2> end,
 
 namespace
 {
-// The first point of `points` farthest along `d`.
+// The first point of `points` farthest along `d`. The choice is made
+// without a branch: which point of a hull leads follows no pattern.
 glm::vec2 Farthest(std::span<const glm::vec2> points, glm::vec2 d)
 {
     float best = -kMaxFloat;
-    glm::vec2 farthest = points[0];
-    for (const glm::vec2& p : points)
+    size_t farthest = 0;
+    for (size_t i = 0; i < points.size(); ++i)
     {
-        const float dot = glm::dot(p, d);
-        if (dot > best)
-        {
-            best = dot;
-            farthest = p;
-        }
+        const float dot = glm::dot(points[i], d);
+        const bool further = dot > best;
+        best = further ? dot : best;
+        farthest = further ? i : farthest;
     }
-    return farthest;
+    return points[farthest];
 }
 } // namespace
 
@@ -360,6 +367,14 @@ bool UpdateSimplex(Simplex& simplex, glm::vec2& direction)
 bool Intersect(std::span<const glm::vec2> a, std::span<const glm::vec2> b)
 {
     return Intersect(a, b, kMaxIntersectIterations);
+}
+
+void SkipIntersect(std::span<const glm::vec2> a, std::span<const glm::vec2> b)
+{
+    if (a.empty() || b.empty())
+        return;
+    for (int draw = 0; draw < 4; ++draw)
+        static_cast<void>(std::rand());
 }
 
 bool Intersect(std::span<const glm::vec2> a, std::span<const glm::vec2> b, int maxIterations)

@@ -83,4 +83,7 @@ bool UpdateSimplex(Simplex& simplex, glm::vec2& direction);
 bool Intersect(std::span<const glm::vec2> a, std::span<const glm::vec2> b);
 // The same with another cap on the refinement loop.
 bool Intersect(std::span<const glm::vec2> a, std::span<const glm::vec2> b, int maxIterations);
+// Draws from rand what Intersect would and tests nothing: a caller whose
+// answer is already settled keeps the shared sequence where the test leaves it.
+void SkipIntersect(std::span<const glm::vec2> a, std::span<const glm::vec2> b);
 } // namespace CollisionGeometry
