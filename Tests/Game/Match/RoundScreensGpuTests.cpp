@@ -157,8 +157,13 @@ class RoundScreensTest : public GpuTest::Test
 
     void Frame(float dt = kStep, bool draw = false)
     {
-        engine->lastTicks = Platform::GetTicks() - static_cast<int64_t>(dt * 1e7f);
-        ASSERT_TRUE(engine->Update());
+        // Exactly dt: a clock set back by dt also counts the time between
+        // setting it and reading it, which on a loaded machine adds a step
+        // now and then and moves the fighters in a capture.
+        engine->fixedDeltaTime = dt;
+        const bool updated = engine->Update();
+        engine->fixedDeltaTime = 0.0f;
+        ASSERT_TRUE(updated);
         if (draw)
             engine->DrawFrame();
     }
