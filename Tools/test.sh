@@ -7,6 +7,7 @@
 #      exit, and the scenarios that play whole matches to their winners;
 #   2. an optimised build: every benchmark once, briefly;
 #   3. a clang build: each libFuzzer target for a bounded time.
+# Both builds compile while the soak and the whole matches play.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -30,9 +31,9 @@ echo "== GPU tests (Xvfb, lavapipe, validation layer)"
 # the end-to-end scenarios (label e2e) are GPU programs and run here.
 ctest --test-dir build/asan -L gpu -j 4 --output-on-failure
 
-echo "== soak and whole matches (label long), beside the optimised build"
+echo "== soak and whole matches (label long), beside the optimised and fuzzer builds"
 # The soak plays for a fixed wall time and a whole match lasts the minutes its
-# rules fix, so they run while the optimised build compiles rather than adding
+# rules fix, so they run while the optimised and fuzzer builds compile rather than adding
 # their minutes to the run; their output follows when they end. The
 # benchmarks wait for them, so they time a quiet machine.
 soak_log="$root/build/asan/soak-stage.log"
@@ -42,6 +43,12 @@ soak=$!
 echo "== optimised build and benchmarks"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF -DKORVANE_BENCHMARKS=ON
 cmake --build build/release -j "$jobs"
+
+echo "== fuzzer build"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKORVANE_TESTS=OFF -DKORVANE_FUZZ=ON -DKORVANE_SANITIZE=ON
+cmake --build build/fuzz -j "$jobs" --target fuzzers
+
 soak_status=0
 wait "$soak" || soak_status=$?
 echo "-- soak"
@@ -55,7 +62,4 @@ fi
 ctest --test-dir build/release -L benchmark -j 4 --output-on-failure
 
 echo "== fuzzers"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKORVANE_TESTS=OFF -DKORVANE_FUZZ=ON -DKORVANE_SANITIZE=ON
-cmake --build build/fuzz -j "$jobs" --target fuzzers
 ctest --test-dir build/fuzz -L fuzz -j "$jobs" --output-on-failure
