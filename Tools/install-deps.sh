@@ -7,7 +7,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev git
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld git
   # libraries
   libsdl2-dev libsdl2-mixer-dev zlib1g-dev libglm-dev libstb-dev
   libfreetype-dev libharfbuzz-dev

@@ -22,6 +22,14 @@ endfunction()
 add_library(KorvaneOptions INTERFACE)
 target_compile_options(KorvaneOptions INTERFACE -Wall -Wextra)
 target_include_directories(KorvaneOptions INTERFACE ${KORVANE_ROOT}/Source)
+# Vulkan is reached only through Vulkan-Hpp's dynamic dispatcher, filled from
+# the loader library that hv::Instance opens at run time; nothing links the
+# loader, and the C prototypes are hidden so that no call can bypass it. Every
+# file of ours sees the same two definitions, so one precompiled Vulkan-Hpp
+# (below) serves them all.
+target_compile_definitions(KorvaneOptions INTERFACE
+  VULKAN_HPP_DISPATCH_LOADER_DYNAMIC=1
+  VK_NO_PROTOTYPES)
 if(KORVANE_SANITIZE)
   target_compile_options(KorvaneOptions INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -32,6 +40,45 @@ if(KORVANE_FUZZ)
   target_compile_options(KorvaneOptions INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
+# Precompiled headers. Most files of ours reach Vulkan-Hpp (about 6 MB of
+# declarations) and much of the standard library through the engine's headers,
+# and parsing those was most of the build's time. One precompiled set serves
+# every library and benchmark, and one with GoogleTest every test program; each
+# is compiled once, by a target of its own, for the targets that reuse it.
+# -DKORVANE_PCH=OFF builds without them, which shows a file that does not
+# include what it uses.
+option(KORVANE_PCH "Precompile the headers most files parse" ON)
+set(KORVANE_PCH_HEADERS
+  <vulkan/vulkan.hpp>
+  <glm/vec2.hpp> <glm/vec4.hpp> <glm/mat4x4.hpp> <glm/geometric.hpp>
+  <algorithm> <array> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib>
+  <cstring> <filesystem> <fstream> <functional> <limits> <map> <memory>
+  <optional> <set> <span> <sstream> <stdexcept> <string> <string_view>
+  <type_traits> <typeindex> <unordered_map> <utility> <vector>)
+
+# korvane_use_pch(TARGET LIBRARY|TEST)
+function(korvane_use_pch target kind)
+  if(NOT KORVANE_PCH)
+    return()
+  endif()
+  set(holder KorvanePrecompiled${kind})
+  if(NOT TARGET ${holder})
+    set(source ${CMAKE_BINARY_DIR}/${holder}.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "")
+    endif()
+    add_library(${holder} OBJECT ${source})
+    target_link_libraries(${holder} PRIVATE KorvaneOptions)
+    set(headers ${KORVANE_PCH_HEADERS})
+    if(kind STREQUAL "TEST")
+      target_link_libraries(${holder} PRIVATE GTest::gtest GTest::gmock)
+      list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+    target_precompile_headers(${holder} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${holder})
+endfunction()
+
 # korvane_add_module(NAME SOURCES ... [DEPS ...] [PART Engine|Game])
 # A static library for one engine or game subsystem. It joins the aggregate
 # library (`Engine` or `Game`) named by PART, which the program links.
@@ -39,6 +86,7 @@ function(korvane_add_module name)
   cmake_parse_arguments(ARG "" "PART" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC KorvaneOptions ${ARG_DEPS})
+  korvane_use_pch(${name} LIBRARY)
   if(NOT ARG_PART)
     set(ARG_PART Engine)
   endif()
@@ -65,6 +113,7 @@ function(korvane_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE KorvaneOptions KorvaneTestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${KORVANE_ROOT}/Tests)
+  korvane_use_pch(${name} TEST)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -134,6 +183,7 @@ function(korvane_add_benchmark name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE KorvaneOptions ${ARG_LIBS} benchmark::benchmark)
+  korvane_use_pch(${name} LIBRARY)
   add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
   # A benchmark that skips with an error still exits 0: its message fails it.
   set_tests_properties(${name} PROPERTIES LABELS benchmark TIMEOUT 600 FAIL_REGULAR_EXPRESSION "ERROR OCCURRED"
