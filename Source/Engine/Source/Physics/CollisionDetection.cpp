@@ -536,6 +536,7 @@ void PhysicsWorld::VisitCandidates(X::Space& space, BroadPhase::ListId from, uin
     candidates.clear();
     m_broadPhase.StartQuery();
     m_broadPhase.Candidates(a, to, candidates);
+    uint32_t changesAtQuery = m_broadPhase.BoundsChangeCount();
     std::sort(candidates.begin(), candidates.end());
     const ColliderRef refA{a.entity, a.entry};
     for (size_t k = 0; k < candidates.size(); ++k)
@@ -546,8 +547,14 @@ void PhysicsWorld::VisitCandidates(X::Space& space, BroadPhase::ListId from, uin
         if (m_broadPhase.MoveCount(a.entity) == movesBefore)
             continue;
         // Pushed: colliders further on in the list may meet it where it is now.
+        // A push back within its bounds, with every other collider's bounds
+        // as they were at the last query, leaves the query's answer as it was:
+        // all of it returned already.
+        if (m_broadPhase.BoundsChangeCount() == changesAtQuery)
+            continue;
         const size_t found = candidates.size();
         m_broadPhase.Candidates(a, to, candidates);
+        changesAtQuery = m_broadPhase.BoundsChangeCount();
         candidates.erase(std::remove_if(candidates.begin() + static_cast<std::ptrdiff_t>(found), candidates.end(),
                                         [current](uint32_t i) { return i <= current; }),
                          candidates.end());
