@@ -13,11 +13,13 @@
 #include "Engine/Source/Physics/CPhysics.h"
 #include "Game/Players/PlayerColours.h"
 #include "Game/Players/PlayerContent.h"
+#include "Game/Players/PlayerDamagedState.h"
 #include "Game/Players/PlayerEvents.h"
 #include "Game/Players/PlayerInfo.h"
 #include "Game/Players/PlayerInput.h"
 #include "Game/Players/PlayerMeleeStates.h"
 #include "Game/Players/PlayerQueues.h"
+#include "Game/Players/PlayerStateRules.h"
 #include "Game/Players/RandomNumber.h"
 #include "Game/Rendering/CLight.h"
 #include "Game/Rendering/CRender.h"
@@ -127,7 +129,10 @@ void PlayerManager::Update(float dt)
                                                    [this, dt](X::Entity entity, CPlayer& player, CPhysics&)
                                                    {
                                                        if (!activePlayers.contains(entity))
+                                                       {
+                                                           UpdateUnsteered(entity, player, dt);
                                                            return;
+                                                       }
                                                        UpdateInput(player);
                                                        if (PlayerStateMachine* machine = FindStateMachine(entity))
                                                            machine->Update(dt);
@@ -142,6 +147,24 @@ void PlayerManager::Update(float dt)
     particleEffects.Update(dt);
     afterimages.Update(dt);
     Delegate::UpdateCountdownList(Delegate::GetCountdownQueue(PlayerQueues::kManagerPostUpdate), dt);
+}
+
+void PlayerManager::UpdateUnsteered(X::Entity entity, const CPlayer& player, float dt)
+{
+    // A hit taken without a device still plays out: its knock-back, stun and
+    // protection run in the damaged state, which reads no input. Otherwise the
+    // frozen machine brakes nothing, so the body brakes as a player standing
+    // idle would, or a knock-back would carry it across the arena for good.
+    PlayerStateMachine* machine = FindStateMachine(entity);
+    if (machine != nullptr && machine->GetMachine().IsIn<PlayerState::Damaged>())
+    {
+        machine->Update(dt);
+        return;
+    }
+    CPhysics& body = space.GetComponent<CPhysics>(entity);
+    glm::vec2 v = body.GetVelocity();
+    v.x = PlayerState::Approach(v.x, 0.0f, PlayerState::Movement(player).standingFriction * dt);
+    body.SetVelocity(v);
 }
 
 void PlayerManager::UpdateInput(CPlayer& player)

@@ -145,6 +145,8 @@ class PlayerManager
 
     void DropGoneControllers();
     void UpdateHealthLook(X::Entity entity, const CPlayer& player);
+    // The per-player step of a player whose device is gone.
+    void UpdateUnsteered(X::Entity entity, const CPlayer& player, float dt);
     void UpdateLights(float dt);
     void UpdateBodies(float dt);
     void UpdateRespawns(float dt);

@@ -32,6 +32,12 @@ struct CTextBox
     glm::vec2 offset{0.0f};
     float lineSpacing = 0.0f;
     float fontSize = 20.0f;
+    // The font size, offset and line spacing are world units unless this is
+    // set; then they are the entity's own units and its parents' scale sizes
+    // them, as a widget that grows or shrinks as a whole needs. Texts laid
+    // out in world units under a unit-sized parent (a board's cells, a card
+    // drawn at a larger size with text sized for it) keep it clear.
+    bool followsParentScale = false;
     std::weak_ptr<FontTextureAsset> font;
     std::string text;
     std::vector<glm::vec4> colours;

@@ -1,39 +1,57 @@
 #include "Game/Rendering/TextLayout.h"
 
+#include "Engine/Source/ECS/TransformHandle.h"
 #include "Game/Rendering/CTextBox.h"
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+
+TextPlacement PlaceText(const TransformHandle& handle, const glm::mat4& camera)
+{
+    const glm::mat3& parents = handle.GetToReference();
+    TextPlacement placement{handle.GetWorldPosition(), handle.GetWorldScale()};
+    placement.parentScale = {glm::length(glm::vec2(parents[0])), glm::length(glm::vec2(parents[1]))};
+    placement.worldRotation = handle.GetWorldRotation();
+    placement.layer = handle.GetLayer();
+    placement.camera = camera;
+    return placement;
+}
 
 void LayoutText(const CTextBox& box, std::span<const ShapedLine> lines, const TextPlacement& placement,
                 int32_t atlasIndex, std::vector<GlyphPushConstants>& glyphs)
 {
     const glm::vec2 scale = placement.worldScale;
+    // A box that stretches its lines has taken its width from the world
+    // scale already; the parents' scale sizes the rest.
+    const glm::vec2 inherited = box.followsParentScale ? placement.parentScale : glm::vec2(1.0f);
     const glm::mat4 model =
         glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(placement.worldPosition, placement.layer + 0.0001f)),
                     placement.worldRotation, glm::vec3(0.0f, 0.0f, 1.0f));
     const glm::mat4 cameraModel = placement.camera * model;
 
-    glm::vec2 pen = box.offset;
+    const glm::vec2 offset = box.offset * inherited;
+    const float lineSpacing = box.lineSpacing * inherited.y;
+    glm::vec2 pen = offset;
     for (const ShapedLine& line : lines)
     {
         const bool stretch = scale.y > scale.x;
         const float measure = stretch ? line.width : line.height;
         if (!(measure > 0.0f))
         {
-            pen.x = box.offset.x;
-            pen.y -= box.lineSpacing + box.fontSize * 0.5f;
+            pen.x = offset.x;
+            pen.y -= lineSpacing + box.fontSize * 0.5f * inherited.y;
             continue;
         }
-        const float k = stretch ? scale.x / line.width : box.fontSize / line.height;
+        const glm::vec2 k = stretch ? glm::vec2(scale.x / line.width) : box.fontSize / line.height * inherited;
 
         float advanceSum = 0.0f;
         for (const ShapedGlyph& glyph : line.glyphs)
-            advanceSum += glyph.advance.x * k;
+            advanceSum += glyph.advance.x * k.x;
         if (box.alignment == 0)
             pen.x -= scale.x * 0.5f;
         else if (box.alignment == 1)
             pen.x -= advanceSum * 0.5f;
-        pen.y -= line.height * k * 0.5f;
+        pen.y -= line.height * k.y * 0.5f;
 
         for (const ShapedGlyph& glyph : line.glyphs)
         {
@@ -52,7 +70,7 @@ void LayoutText(const CTextBox& box, std::span<const ShapedLine> lines, const Te
             }
             pen += glyph.advance * k;
         }
-        pen.x = box.offset.x;
-        pen.y -= box.lineSpacing + line.halfLineHeight * k;
+        pen.x = offset.x;
+        pen.y -= lineSpacing + line.halfLineHeight * k.y;
     }
 }

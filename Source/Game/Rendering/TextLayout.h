@@ -5,13 +5,16 @@
 // Per line a scale factor k: when the box is taller than wide (world scale y
 // above x) the line is stretched to the box's width (k = scale x / line
 // width), otherwise its tallest glyph is made `fontSize` tall (k = fontSize /
-// line height). The pen starts at the box's offset; a line is placed by the
-// alignment (0: from the left edge of the box, x - scale x / 2; 1: centred;
-// else from the entity's x), moved down by half its height, and each glyph's
-// quad is the camera times the entity's matrix (position, layer and rotation,
-// not its scale) times the glyph's size, with the pen offsets added after the
-// camera, so rotation turns each glyph about its own centre while the glyphs
-// stay on a horizontal line.
+// line height). A box that follows its parents' scale has its font size,
+// offset and line spacing in the entity's own units, which the parents' scale
+// turns into world units, so it shrinks and grows with the window it belongs
+// to; any other box has them in world units. The pen starts at the box's
+// offset; a line is placed by the alignment (0: from the left edge of the
+// box, x - scale x / 2; 1: centred; else from the entity's x), moved down by
+// half its height, and each glyph's quad is the camera times the entity's
+// matrix (position, layer and rotation, not its scale) times the glyph's
+// size, with the pen offsets added after the camera, so rotation turns each
+// glyph about its own centre while the glyphs stay on a horizontal line.
 //
 // A line of width or height 0 (nothing between two line feeds, or only
 // blanks) has no scale of its own: it draws nothing and moves the pen down by
@@ -28,6 +31,7 @@
 #include <vector>
 
 struct CTextBox;
+class TransformHandle;
 
 struct GlyphPushConstants
 {
@@ -44,10 +48,16 @@ struct TextPlacement
 {
     glm::vec2 worldPosition{0.0f};
     glm::vec2 worldScale{1.0f};
+    // The scale the entity's parents give its units: the length of each axis
+    // of their world matrix, (1, 1) with no scaled parent.
+    glm::vec2 parentScale{1.0f};
     float worldRotation = 0.0f; // radians
     float layer = 0.0f;
     glm::mat4 camera{1.0f};
 };
+
+// The placement of an entity with a transform, seen through that camera.
+TextPlacement PlaceText(const TransformHandle& handle, const glm::mat4& camera);
 
 // Appends one block per visible glyph of the lines to `glyphs` (which keeps its storage).
 void LayoutText(const CTextBox& box, std::span<const ShapedLine> lines, const TextPlacement& placement,

@@ -88,9 +88,7 @@ void TextPipeline::DrawTextBoxes(vk::CommandBuffer cmd)
                 const std::shared_ptr<FontTextureAsset> font = box.font.lock();
                 if (!font)
                     return;
-                const TransformHandle handle = TransformHandle::Make(space, entity);
-                const TextPlacement placement{handle.GetWorldPosition(), handle.GetWorldScale(),
-                                              handle.GetWorldRotation(), handle.GetLayer(), camera};
+                const TextPlacement placement = PlaceText(TransformHandle::Make(space, entity), camera);
                 // The lines are refilled in place and never shrunk, so their
                 // glyph storage carries over to the next box and frame.
                 const size_t lineCount = font->GetFontTexture().ShapeTextInPlace(box.text, m_lines, 0);

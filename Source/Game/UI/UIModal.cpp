@@ -80,6 +80,9 @@ void UIModal::Build(X::Entity parent)
     UI::CreateText(s, title, "TITLE", "Title", {1.0f, 1.0f}, {0.0f, 70.0f}, {20.0f, 20.0f}, false, font);
     UI::AddNode(s, message, root);
     UI::CreateText(s, message, "MESSAGE", "Message", {1.0f, 1.0f}, {0.0f, 30.0f}, {10.0f, 10.0f}, false, font);
+    // The pop-in scales the root: the texts shrink and grow with the window.
+    s.GetComponent<CTextBox>(title).followsParentScale = true;
+    s.GetComponent<CTextBox>(message).followsParentScale = true;
 
     UI::AddNode(s, buttonsRoot, root);
     s.AddComponent<CTransform>(buttonsRoot, glm::vec2(0.0f, -60.0f));
@@ -100,7 +103,9 @@ void UIModal::BuildButton(X::Entity button, int index)
                      {buttonWidth, 30.0f}, {0.0f, 0.0f}, false);
     s.GetComponent<CTransform>(button).SetLayer(layer + 0.01f);
     s.GetComponent<CUniformsForward>(button).uvScale.y = 0.5f;
-    s.AddComponent<CTextBox>(button, FontSourceCodePro().GetAssetName(), "BUTTON", 1).fontSize = 12.0f;
+    CTextBox& label = s.AddComponent<CTextBox>(button, FontSourceCodePro().GetAssetName(), "BUTTON", 1);
+    label.fontSize = 12.0f;
+    label.followsParentScale = true;
     s.AddComponent<CUICollider>(button, s, button, glm::vec2(40.0f, 8.0f)).SetEnabled(false);
     CUISelectable& selectable = s.AddComponent<CUISelectable>(button, s, button, context);
     selectable.SetOnSelect(&UIModal::OnButtonSelected);

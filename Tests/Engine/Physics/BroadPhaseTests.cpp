@@ -115,13 +115,37 @@ enum class Gridded
     kTiles
 };
 
-Outcome PushIntoAnotherCell(bool broadPhase, Gridded gridded)
+// With the player's kind made first, the player visits before the tiles: the
+// first tile's push moves it onto the second within its own visit, which must
+// then meet the second there.
+enum class Visits
+{
+    kTilesFirst,
+    kPlayerFirst
+};
+
+Outcome PushIntoAnotherCell(bool broadPhase, Gridded gridded, Visits visits = Visits::kTilesFirst)
 {
     X::Space space;
     PhysicsWorld world(kStep, kCap);
     world.SetBroadPhaseEnabled(broadPhase);
     Outcome run;
     g_events = &run.events;
+    const auto makePlayer = [&space]
+    {
+        const X::Entity made = MakeBox(space, {0.0f, 8.0f}, {64.0f, 64.0f}, 4, 6);
+        space.AddComponent<CPhysics>(made);
+        return made;
+    };
+    // Its body first, so that its kind of entity comes before the tiles' kind.
+    const auto makePlayerBeforeTiles = [&space]
+    {
+        const X::Entity made = MakeEntity(space, {0.0f, 8.0f}, {64.0f, 64.0f});
+        space.AddComponent<CPhysics>(made);
+        AddBox(space, made, 4, 6);
+        return made;
+    };
+    const X::Entity first = visits == Visits::kPlayerFirst ? makePlayerBeforeTiles() : X::Entity{};
     MakeBox(space, {0.0f, 0.0f}, {64.0f, 64.0f}, 2, 2);
     MakeBox(space, {0.0f, 120.0f}, {64.0f, 64.0f}, 2, 2);
     for (int i = 0; i < 30; ++i)
@@ -135,8 +159,7 @@ Outcome PushIntoAnotherCell(bool broadPhase, Gridded gridded)
         space.AddComponent<CPhysics>(idle);
     }
     X::Entity id;
-    const X::Entity player = MakeBox(space, {0.0f, 8.0f}, {64.0f, 64.0f}, 4, 6);
-    space.AddComponent<CPhysics>(player);
+    const X::Entity player = visits == Visits::kPlayerFirst ? first : makePlayer();
     id = player;
     space.GetComponent<AABBCollider>(player).GetHitEvent().Subscribe<X::Entity>(&id, &Record);
     StepOnce(world, space);
@@ -147,15 +170,19 @@ Outcome PushIntoAnotherCell(bool broadPhase, Gridded gridded)
 
 TEST(BroadPhase, FindsAPushedColliderWhereItWasPushedTo)
 {
-    for (Gridded gridded : {Gridded::kPlayers, Gridded::kTiles})
+    for (Visits visits : {Visits::kTilesFirst, Visits::kPlayerFirst})
     {
-        SCOPED_TRACE(gridded == Gridded::kPlayers ? "players on a grid" : "tiles on a grid");
-        const Outcome plain = PushIntoAnotherCell(false, gridded);
-        const Outcome culled = PushIntoAnotherCell(true, gridded);
-        // Pushed up out of the first tile, then down out of the second.
-        ASSERT_GE(plain.events.size(), 2u);
-        EXPECT_EQ(culled.events, plain.events);
-        EXPECT_TRUE(Near(culled.positions[0], plain.positions[0]));
+        for (Gridded gridded : {Gridded::kPlayers, Gridded::kTiles})
+        {
+            SCOPED_TRACE(gridded == Gridded::kPlayers ? "players on a grid" : "tiles on a grid");
+            SCOPED_TRACE(visits == Visits::kPlayerFirst ? "the player visits first" : "the tiles visit first");
+            const Outcome plain = PushIntoAnotherCell(false, gridded, visits);
+            const Outcome culled = PushIntoAnotherCell(true, gridded, visits);
+            // Pushed up out of the first tile, then down out of the second.
+            ASSERT_GE(plain.events.size(), 2u);
+            EXPECT_EQ(culled.events, plain.events);
+            EXPECT_TRUE(Near(culled.positions[0], plain.positions[0]));
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace PhysicsTest;
@@ -20,15 +21,21 @@ constexpr float kFall = kStep * 981.00006f;
 // A fast tracking body whose swept box crosses a thin wall in one step without
 // touching it at either end: after two calls at 30 frames per second the pair
 // is tracked and the body stands past the wall. Entity 0 is the body, 1 the wall.
-X::Entity MakeFastBodyPastAThinWall(PhysicsWorld& world, X::Space& space)
+struct PastAThinWall
+{
+    X::Entity mover;
+    X::Entity wall;
+};
+
+PastAThinWall MakeFastBodyPastAThinWall(PhysicsWorld& world, X::Space& space)
 {
     const X::Entity mover = MakeBox(space, {0.0f, 0.0f}, {2.0f, 2.0f}, 4, 6);
     space.GetComponent<AABBCollider>(mover).SetTrackContacts(true);
     space.AddComponent<CPhysics>(mover, glm::vec2(300.0f, 0.0f));
-    MakeBox(space, {5.0f, 0.0f}, {0.5f, 2.0f}, 2, 2);
+    const X::Entity wall = MakeBox(space, {5.0f, 0.0f}, {0.5f, 2.0f}, 2, 2);
     world.Step(space, kStep);
     world.Step(space, kStep);
-    return mover;
+    return {mover, wall};
 }
 
 // A falling body counts the steps: each one takes kFall off its velocity.
@@ -118,23 +125,43 @@ TEST(FixedStep, AtSixtyFramesEverySecondCallStepsAndEachMovesHalfAStep)
     EXPECT_EQ(stepped, 4);
 }
 
-TEST(FixedStep, ACallWithZeroTimeMovesNothingButStillRetestsTrackedPairs)
+// The game moves one side of a tracked pair between calls; the re-test of a
+// call with no time must see both where they are now, the wall without a
+// body as much as the body.
+struct RetestMove
+{
+    const char* name;
+    bool movesWall;
+    float x;
+};
+
+class RetestMoveTest : public testing::TestWithParam<RetestMove>
+{
+};
+
+TEST_P(RetestMoveTest, ACallWithZeroTimeMovesNothingButStillRetestsTrackedPairs)
 {
     X::Space space;
     PhysicsWorld world(kStep, kCap);
-    const X::Entity mover = MakeFastBodyPastAThinWall(world, space);
+    const PastAThinWall scene = MakeFastBodyPastAThinWall(world, space);
+    const X::Entity mover = scene.mover;
     ASSERT_EQ(world.GetTrackedPairs().size(), 1u);
     EXPECT_TRUE(Near(PositionOf(space, mover), {10.0f, 0.0f}));
     world.Step(space, 0.0f);
     EXPECT_TRUE(Near(PositionOf(space, mover), {10.0f, 0.0f}));
     ASSERT_EQ(world.GetTrackedPairs().size(), 1u);
 
-    space.GetComponent<CTransform>(mover).SetX(5.5f); // moved into the wall by the game
+    space.GetComponent<CTransform>(GetParam().movesWall ? scene.wall : mover).SetX(GetParam().x);
     const glm::vec2 before = PositionOf(space, mover);
     world.Step(space, 0.0f);
     EXPECT_TRUE(world.GetTrackedPairs().empty()) << "the re-test found the contact";
     EXPECT_NE(PositionOf(space, mover), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(FixedStep, RetestMoveTest,
+                         testing::Values(RetestMove{"TheBodyIntoTheWall", false, 5.5f},
+                                         RetestMove{"TheWallOntoTheBody", true, 10.0f}),
+                         [](const testing::TestParamInfo<RetestMove>& info) { return std::string(info.param.name); });
 
 // A frame time that is not a finite, non-negative number stands for no time
 // passing: one such call must not leave the accumulator poisoned, nor move or
@@ -238,7 +265,7 @@ TEST(SceneChanges, PairsOfAnotherSpaceAreDroppedBeforeTheyAreRetested)
 {
     PhysicsWorld world(kStep, kCap);
     X::Space popped;
-    const X::Entity a = MakeFastBodyPastAThinWall(world, popped);
+    const X::Entity a = MakeFastBodyPastAThinWall(world, popped).mover;
     const X::Entity wall{1, 0};
     ASSERT_EQ(world.GetTrackedPairs().size(), 1u);
 

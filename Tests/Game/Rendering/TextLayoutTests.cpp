@@ -1,5 +1,9 @@
 // Where the text pass puts glyphs: alignment, stretching, rotation, colours
-// per character and lines without a size.
+// per character, lines without a size and the scale of the text's parents.
+#include "Engine/Source/ECS/CHierarchy.h"
+#include "Engine/Source/ECS/CTransform.h"
+#include "Engine/Source/ECS/Space.h"
+#include "Engine/Source/ECS/TransformHandle.h"
 #include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/TextLayout.h"
 
@@ -186,6 +190,81 @@ TEST(TextLayoutTest, ALineWithoutSizeMovesHalfALineAndKeepsTheLinesBelow)
                 EXPECT_FLOAT_EQ(Centre(glyphs[1]).y, 50.0f - 42.0f + 20.0f - 10.0f);
                 EXPECT_FLOAT_EQ(Centre(glyphs[1]).x, Centre(glyphs[0]).x);
             }
+        }
+    }
+}
+
+// A pop-up scales its root while it pops in; its texts hang below it. Every
+// glyph of a text that follows its parents' scale must scale with them about
+// the text's own position, offset, line spacing and empty lines included; a
+// text that does not, and any text under an unscaled parent, draws exactly as
+// a text without a parent.
+TEST(TextLayoutTest, AScaledParentScalesEveryGlyphOfAFollowingTextAboutTheTextAndNoOtherText)
+{
+    CTextBox box = Box("AB\n\nCD", 1);
+    box.offset = {4.0f, -2.0f};
+    box.lineSpacing = 3.0f;
+    box.followsParentScale = true;
+    const std::vector<ShapedLine> lines = {Line({Glyph(0), Glyph(1)}), Line({}), Line({Glyph(4), Glyph(5)})};
+
+    X::Space space;
+    const X::Entity root = space.CreateEntity();
+    space.AddComponent<CHierarchy>(root, space, root);
+    space.AddComponent<CTransform>(root, glm::vec2(320.0f, 180.0f));
+    const X::Entity text = space.CreateEntity();
+    space.AddComponent<CHierarchy>(text, space, text, root);
+    space.AddComponent<CTransform>(text, glm::vec2(0.0f, 70.0f));
+    const auto layout = [&](glm::vec2 rootScale, std::vector<GlyphPushConstants>& glyphs, glm::vec2& origin)
+    {
+        space.GetComponent<CTransform>(root).SetScale(rootScale);
+        const TransformHandle handle = TransformHandle::Make(space, text);
+        const TextPlacement placement = PlaceText(handle, glm::mat4(1.0f));
+        EXPECT_NEAR(placement.parentScale.x, rootScale.x, 1e-6f);
+        EXPECT_NEAR(placement.parentScale.y, rootScale.y, 1e-6f);
+        origin = handle.GetWorldPosition();
+        glyphs.clear();
+        LayoutText(box, lines, placement, 0, glyphs);
+    };
+
+    std::vector<GlyphPushConstants> full;
+    glm::vec2 fullOrigin;
+    layout({1.0f, 1.0f}, full, fullOrigin);
+    std::vector<GlyphPushConstants> parentless;
+    TextPlacement alone = At({320.0f, 250.0f}, {1.0f, 1.0f});
+    alone.layer = 0.0f;
+    LayoutText(box, lines, alone, 0, parentless);
+    ASSERT_EQ(full.size(), 4u);
+    ASSERT_EQ(parentless.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i)
+        EXPECT_EQ(full[i].transform, parentless[i].transform) << "glyph " << i;
+
+    for (glm::vec2 scale : {glm::vec2(0.5f), glm::vec2(0.75f, 0.6f), glm::vec2(2.0f)})
+    {
+        SCOPED_TRACE(testing::Message() << "parent scale " << scale.x << ", " << scale.y);
+        std::vector<GlyphPushConstants> scaled;
+        glm::vec2 origin;
+        layout(scale, scaled, origin);
+        ASSERT_EQ(scaled.size(), full.size());
+        for (size_t i = 0; i < full.size(); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "glyph " << i);
+            EXPECT_NEAR(scaled[i].transform[0].x, full[i].transform[0].x * scale.x, 1e-4f);
+            EXPECT_NEAR(scaled[i].transform[1].y, full[i].transform[1].y * scale.y, 1e-4f);
+            const glm::vec2 from = (Centre(full[i]) - fullOrigin) * scale;
+            EXPECT_NEAR(Centre(scaled[i]).x - origin.x, from.x, 1e-3f);
+            EXPECT_NEAR(Centre(scaled[i]).y - origin.y, from.y, 1e-3f);
+        }
+
+        box.followsParentScale = false;
+        layout(scale, scaled, origin);
+        box.followsParentScale = true;
+        ASSERT_EQ(scaled.size(), full.size());
+        for (size_t i = 0; i < full.size(); ++i)
+        {
+            EXPECT_EQ(scaled[i].transform[0], full[i].transform[0]) << "glyph " << i << " keeps its size";
+            EXPECT_EQ(scaled[i].transform[1], full[i].transform[1]) << "glyph " << i;
+            EXPECT_NEAR(Centre(scaled[i]).x - origin.x, Centre(full[i]).x - fullOrigin.x, 1e-3f) << "glyph " << i;
+            EXPECT_NEAR(Centre(scaled[i]).y - origin.y, Centre(full[i]).y - fullOrigin.y, 1e-3f) << "glyph " << i;
         }
     }
 }

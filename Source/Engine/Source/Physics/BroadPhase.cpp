@@ -881,6 +881,7 @@ void BroadPhase::Refresh(X::Space& space, ListId id, uint32_t index)
     // marked near and the cells that name it are still those of its place.
     if (bounds.min == item.bounds.min && bounds.max == item.bounds.max)
         return;
+    ++m_boundsChanges;
     item.bounds = bounds;
     MarkNear(id, index);
     Group& group = list.groups[list.groupOf[index]];
@@ -919,6 +920,7 @@ void BroadPhase::Moved(X::Space& space, X::Entity entity)
     if (hasChildren)
     {
         ++m_everyoneMoved;
+        ++m_boundsChanges;
         m_refreshedAll = true;
     }
     for (uint32_t id = 0; id < kListCount; ++id)

@@ -148,6 +148,10 @@ class BroadPhase
     {
         return m_everyoneMoved + (entity.index < m_moveCounts.size() ? m_moveCounts[entity.index] : 0);
     }
+    // A counter that changes whenever a move changes what a query can return:
+    // some collider's bounds, or the grids given up. While it stands, a query
+    // asked again of the same bounds offers nothing it has not returned.
+    uint32_t BoundsChangeCount() const { return m_boundsChanges; }
 
   private:
     struct Grid
@@ -233,6 +237,7 @@ class BroadPhase
     std::vector<uint32_t> m_moveCounts;
     uint32_t m_stamp = 0;
     uint32_t m_everyoneMoved = 0;
+    uint32_t m_boundsChanges = 0;
     // The store's change clock when the items were last taken, from which space,
     // and whether a move has refreshed every item since.
     uint32_t m_seenClock = 0;

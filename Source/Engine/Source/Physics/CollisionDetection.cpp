@@ -241,6 +241,13 @@ template <typename S, typename F> void WalkRowsChangedSince(X::Space& space, uin
     }
 }
 
+// Whether the entity has no parent chain, so that a box's corners are a
+// function of its own transform and the collider alone.
+bool IsRoot(const X::Space& space, X::Entity entity)
+{
+    return !space.GetEntityStore().GetArchetype(entity.index)->signature.Has(X::Internal::ComponentId<CHierarchy>);
+}
+
 template <typename S> constexpr size_t ShapeIndex()
 {
     if constexpr (std::is_same_v<S, AABBCollider>)
@@ -285,6 +292,24 @@ void PhysicsWorld::ResolveAgainstStatic(TransformHandle& mover, CPhysics& body, 
     const float up = body.gravityFlipped ? -1.0f : 1.0f;
     if (std::fabs(body.velocity.y) < kEpsilon && n.y * up > 0.0f)
         body.grounded = true;
+}
+
+template <typename S> PhysicsWorld::ShapeInputs PhysicsWorld::InputsOf(const CTransform& own, const S& collider)
+{
+    ShapeInputs inputs;
+    inputs.position = own.GetPosition();
+    inputs.scale = own.GetScale();
+    inputs.rotation = own.GetRotation();
+    inputs.offset = collider.offset;
+    inputs.size = collider.relativeSize;
+    if constexpr (std::is_same_v<S, OBBCollider>)
+        inputs.ownRotation = collider.rotation;
+    return inputs;
+}
+
+bool PhysicsWorld::SameInputs(const ShapeInputs& a, const ShapeInputs& b)
+{
+    return std::memcmp(&a, &b, sizeof(ShapeInputs)) == 0;
 }
 
 // Pairs are found through a chain per entity index (the smaller of the two),
@@ -347,21 +372,10 @@ const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, Handle& t
     X::Space& space = transform.GetSpace();
     const X::Entity entity = transform.GetEntity();
     // (A handle made on use is made in the world, without a reference.)
-    const bool root =
-        !space.GetEntityStore().GetArchetype(entity.index)->signature.Has(X::Internal::ComponentId<CHierarchy>);
-    if (root)
+    if (IsRoot(space, entity))
     {
-        const CTransform& own = space.ReadComponent<CTransform>(entity);
-        ShapeInputs inputs;
-        inputs.position = own.GetPosition();
-        inputs.scale = own.GetScale();
-        inputs.rotation = own.GetRotation();
-        inputs.offset = collider.offset;
-        inputs.size = collider.relativeSize;
-        if constexpr (std::is_same_v<S, OBBCollider>)
-            inputs.ownRotation = collider.rotation;
-        const bool same =
-            shape.keyed && shape.entity == entity && std::memcmp(&inputs, &shape.inputs, sizeof(ShapeInputs)) == 0;
+        const ShapeInputs inputs = InputsOf(space.ReadComponent<CTransform>(entity), collider);
+        const bool same = shape.keyed && shape.entity == entity && SameInputs(inputs, shape.inputs);
         shape.keyed = true;
         shape.entity = entity;
         shape.inputs = inputs;
@@ -380,6 +394,31 @@ const PhysicsWorld::BoxShape& PhysicsWorld::ShapeOf(const S& collider, Handle& t
         shape.axes = CollisionGeometry::EdgeNormals(*corners);
     }
     return shape;
+}
+
+// A re-test runs after the bodies have moved on, when the kept corners of
+// a box that moved are stale; those of a box whose inputs are the same bit for
+// bit (a level's tile) are the corners its own test would make again. A box
+// on a body has moved, and is not looked up. Nothing is written: the
+// detection's record stays as it was.
+template <typename S>
+const PhysicsWorld::BoxShape* PhysicsWorld::RetestShape(X::Space& space, X::Entity entity, const S& collider,
+                                                        const TransformHandle& transform, bool onBody, Slot slot,
+                                                        BoxShape& scratch) const
+{
+    if (!onBody && slot.list < BroadPhase::kListCount && slot.item < m_boxShapes[slot.list].size())
+    {
+        const BoxShape& kept = m_boxShapes[slot.list][slot.item];
+        if (kept.keyed && kept.entity == entity && IsRoot(space, entity) &&
+            SameInputs(InputsOf(space.ReadComponent<CTransform>(entity), collider), kept.inputs))
+            return kept.usable ? &kept : nullptr;
+    }
+    const std::optional<CollisionGeometry::Quad> corners = collider.TryWorldCorners(transform);
+    if (!corners)
+        return nullptr;
+    scratch.corners = *corners;
+    scratch.axes = CollisionGeometry::EdgeNormals(*corners);
+    return &scratch;
 }
 
 template <typename A, typename B, typename Handle>
@@ -420,7 +459,12 @@ void PhysicsWorld::Admit(const A& colliderA, ColliderRef a, Slot slotA, Handle& 
     }
     if (!CollisionGeometry::Intersect(pointsA, pointsB))
         return;
-    trackedPairs.emplace_back(a.entity, b.entity, colliderA, colliderB, bodyA != nullptr, bodyB != nullptr);
+    TrackedPair& pair =
+        trackedPairs.emplace_back(a.entity, b.entity, colliderA, colliderB, bodyA != nullptr, bodyB != nullptr);
+    pair.listA = slotA.list;
+    pair.itemA = slotA.item;
+    pair.listB = slotB.list;
+    pair.itemB = slotB.item;
     IndexPair(trackedPairs.size() - 1);
 }
 
@@ -492,6 +536,7 @@ void PhysicsWorld::VisitCandidates(X::Space& space, BroadPhase::ListId from, uin
     candidates.clear();
     m_broadPhase.StartQuery();
     m_broadPhase.Candidates(a, to, candidates);
+    uint32_t changesAtQuery = m_broadPhase.BoundsChangeCount();
     std::sort(candidates.begin(), candidates.end());
     const ColliderRef refA{a.entity, a.entry};
     for (size_t k = 0; k < candidates.size(); ++k)
@@ -502,8 +547,14 @@ void PhysicsWorld::VisitCandidates(X::Space& space, BroadPhase::ListId from, uin
         if (m_broadPhase.MoveCount(a.entity) == movesBefore)
             continue;
         // Pushed: colliders further on in the list may meet it where it is now.
+        // A push back within its bounds, with every other collider's bounds
+        // as they were at the last query, leaves the query's answer as it was:
+        // all of it returned already.
+        if (m_broadPhase.BoundsChangeCount() == changesAtQuery)
+            continue;
         const size_t found = candidates.size();
         m_broadPhase.Candidates(a, to, candidates);
+        changesAtQuery = m_broadPhase.BoundsChangeCount();
         candidates.erase(std::remove_if(candidates.begin() + static_cast<std::ptrdiff_t>(found), candidates.end(),
                                         [current](uint32_t i) { return i <= current; }),
                          candidates.end());
@@ -615,6 +666,37 @@ void PhysicsWorld::ProcessTrackedPairs(X::Space& space)
         }
         TransformHandle ta = TransformHandle::Make(space, pair.entityA);
         TransformHandle tb = TransformHandle::Make(space, pair.entityB);
+        // The shape test of the two in pair order; two boxes are tested as
+        // their own test does (both enabled, the first's corners, then the
+        // second's), on corners kept where they still hold.
+        const auto precise = [&]<typename First, typename Second>(
+                                 const First& first, const TransformHandle& tFirst, X::Entity entityFirst,
+                                 bool bodyFirst, Slot slotFirst, const Second& second, const TransformHandle& tSecond,
+                                 X::Entity entitySecond, bool bodySecond, Slot slotSecond) -> ContactInfo
+        {
+            if constexpr (std::is_same_v<Second, CircleCollider>)
+            {
+                return CollisionGeometry::Test(first, tFirst, second, tSecond);
+            }
+            else
+            {
+                if (!first.IsEnabled() || !second.IsEnabled())
+                    return ContactInfo::None();
+                BoxShape scratchFirst, scratchSecond;
+                const BoxShape* shapeFirst =
+                    RetestShape(space, entityFirst, first, tFirst, bodyFirst, slotFirst, scratchFirst);
+                if (shapeFirst == nullptr)
+                    return ContactInfo::None();
+                const BoxShape* shapeSecond =
+                    RetestShape(space, entitySecond, second, tSecond, bodySecond, slotSecond, scratchSecond);
+                if (shapeSecond == nullptr)
+                    return ContactInfo::None();
+                return CollisionGeometry::SeparatingAxisTest(shapeFirst->axes, shapeFirst->corners, shapeSecond->axes,
+                                                             shapeSecond->corners);
+            }
+        };
+        const Slot slotA{pair.listA, pair.itemA};
+        const Slot slotB{pair.listB, pair.itemB};
         const bool collided = std::visit(
             [&](auto& a, auto& b) -> bool
             {
@@ -630,7 +712,10 @@ void PhysicsWorld::ProcessTrackedPairs(X::Space& space)
                         space, pair.entityA, [&]() -> TransformHandle& { return ta; }, pair.hasBodyA,
                         [&]() -> A& { return a; }, pair.entityB, [&]() -> TransformHandle& { return tb; },
                         pair.hasBodyB, [&]() -> B& { return b; }, [](X::Entity) {},
-                        [&] { return CollisionGeometry::Test(a, ta, b, tb); });
+                        [&] {
+                            return precise(a, ta, pair.entityA, pair.hasBodyA, slotA, b, tb, pair.entityB,
+                                           pair.hasBodyB, slotB);
+                        });
                 }
                 else
                 {
@@ -638,7 +723,10 @@ void PhysicsWorld::ProcessTrackedPairs(X::Space& space)
                         space, pair.entityB, [&]() -> TransformHandle& { return tb; }, pair.hasBodyB,
                         [&]() -> B& { return b; }, pair.entityA, [&]() -> TransformHandle& { return ta; },
                         pair.hasBodyA, [&]() -> A& { return a; }, [](X::Entity) {},
-                        [&] { return CollisionGeometry::Test(b, tb, a, ta); });
+                        [&] {
+                            return precise(b, tb, pair.entityB, pair.hasBodyB, slotB, a, ta, pair.entityA,
+                                           pair.hasBodyA, slotA);
+                        });
                 }
             },
             pair.colliderA, pair.colliderB);

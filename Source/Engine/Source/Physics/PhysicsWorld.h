@@ -74,6 +74,12 @@ class PhysicsWorld
         ColliderVariant colliderB;
         bool hasBodyA;
         bool hasBodyB;
+        // Where each collider stood in the detection that recorded the pair,
+        // whose kept box corners its re-tests may use.
+        BroadPhase::ListId listA = BroadPhase::kListCount;
+        BroadPhase::ListId listB = BroadPhase::kListCount;
+        uint32_t itemA = 0;
+        uint32_t itemB = 0;
     };
 
     // A collider as the detection names it: an entity's component, or an entry
@@ -151,6 +157,8 @@ class PhysicsWorld
         float ownRotation = 0.0f; // an oriented box's turn of its own
     };
     static_assert(sizeof(ShapeInputs) == 10 * sizeof(float), "compared byte for byte: no padding");
+    template <typename S> static ShapeInputs InputsOf(const CTransform& own, const S& collider);
+    static bool SameInputs(const ShapeInputs& a, const ShapeInputs& b);
     // A box's world corners and edge normals, kept while nothing that could
     // change them has happened: no listener has run and the entity has not
     // been moved since. Across steps (a level's tiles) they are kept for an
@@ -176,6 +184,12 @@ class PhysicsWorld
     void Admit(const A& colliderA, ColliderRef a, Slot slotA, Handle& ta, CPhysics* bodyA, const B& colliderB,
                ColliderRef b, Slot slotB, Handle& tb, CPhysics* bodyB);
     template <typename S, typename Handle> const BoxShape& ShapeOf(const S& collider, Handle& transform, Slot slot);
+    // A re-test's corners and edge normals of a box: those kept at `slot` when
+    // they were made from the inputs the box has now, else made anew into
+    // `scratch`; null when the box has no usable shape.
+    template <typename S>
+    const BoxShape* RetestShape(X::Space& space, X::Entity entity, const S& collider, const TransformHandle& transform,
+                                bool onBody, Slot slot, BoxShape& scratch) const;
     bool IsTracked(X::Entity a, X::Entity b) const;
     void IndexTrackedPairs(const X::Space& space);
     void IndexPair(size_t index);
