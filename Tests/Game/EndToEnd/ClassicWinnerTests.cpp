@@ -174,16 +174,8 @@ TEST_F(ClassicWinnerTest, TwoPlayersPlayToTheWinnerAndTheStatisticsCountTheMatch
     const std::map<int32_t, uint32_t> by = KillsBy();
     EXPECT_EQ(by.size(), 1u) << "the pad's player killed nobody";
     EXPECT_EQ(by.at(hunter), static_cast<uint32_t>(kRounds));
-    WinnerScene* winner = Top<WinnerScene>();
-    ASSERT_EQ(winner->rows.size(), 2u);
-    EXPECT_EQ(winner->rows[0].id, hunter) << "the player with the most kills first";
-    EXPECT_EQ(winner->rows[1].id, prey);
-    ASSERT_EQ(winner->GetPortraits().size(), 2u);
-    const auto text = [winner](X::Entity entity) { return winner->world.GetComponent<CTextBox>(entity).text; };
-    EXPECT_EQ(text(winner->GetPortraits()[0]->GetBottomText()), "1ST");
-    EXPECT_EQ(text(winner->GetPortraits()[0]->GetTopText()), "P2") << "the keyboard joined second";
-    EXPECT_EQ(text(winner->GetPortraits()[1]->GetBottomText()), "2ND");
-    EXPECT_EQ(text(winner->GetPortraits()[1]->GetTopText()), "P1");
+    EXPECT_TRUE(WinnerScreenShows({{hunter, "P2", "the hunter, with the most kills, on the keyboard that joined second"},
+                                   {prey, "P1", "the pad's player"}}));
 
     // Continue: a new match's player select with both players back; both
     // leave their panels, the keyboard holds Back to the mode select and

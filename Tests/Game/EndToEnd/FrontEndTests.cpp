@@ -42,8 +42,6 @@ class FrontEndScenario : public MatchScenario
         shots = std::make_unique<Screenshots>(game);
     }
 
-    template <typename T> T* Top() const { return dynamic_cast<T*>(game.engine->sceneManager.GetTopScene()); }
-
     // The row of the main menu that has the focus; -1 when the menu is not on top.
     int FocusedRow() const
     {

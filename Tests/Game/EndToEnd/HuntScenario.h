@@ -68,8 +68,6 @@ class HuntScenario : public MatchScenario
         MatchScenario::TearDown();
     }
 
-    template <typename T> T* Top() const { return dynamic_cast<T*>(game.engine->sceneManager.GetTopScene()); }
-
     // The C generator sown with `seed`, so that the level and the spawns of
     // the arena pushed next follow from it.
     static Step SowSeed(unsigned seed)

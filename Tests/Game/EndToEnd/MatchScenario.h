@@ -19,14 +19,18 @@
 #include "Game/Match/ArenaScene.h"
 #include "Game/Match/ControlsScene.h"
 #include "Game/Match/PlayerSelectScene.h"
+#include "Game/Match/WinnerScene.h"
 #include "Game/Players/CHealth.h"
 #include "Game/Players/CPlayer.h"
+#include "Game/Rendering/CTextBox.h"
 #include "Game/Rendering/Support/GoldenImage.h"
 #include "Game/Rendering/Support/SceneCapture.h"
+#include "Game/UI/UIPlayerPortrait.h"
 #include "Support/TestSupport.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +92,16 @@ struct Fighter
 struct Moves
 {
     bool left = false, right = false, jump = false, crouch = false, attack = false, throwSword = false;
+};
+
+// One place on the winner screen, best first: the player ranked there, the
+// label over its portrait ("P1" for whoever joined first) and who that is in
+// the story, for the failure message.
+struct Placing
+{
+    int32_t id = -1;
+    std::string label;
+    std::string who;
 };
 
 // A death seen in a round (rounds count from 1).
@@ -270,6 +285,53 @@ class MatchScenario : public GpuTest::Test
             else
                 ++it;
         }
+    }
+
+    template <typename T> T* Top() const { return dynamic_cast<T*>(game.engine->sceneManager.GetTopScene()); }
+
+    // The winner screen on top ranks exactly the players of `order`, best
+    // first, each portrait reading its place ("1ST", "2ND", ...) under it and
+    // its player's label over it. A failure names every place that differs.
+    testing::AssertionResult WinnerScreenShows(const std::vector<Placing>& order) const
+    {
+        static constexpr std::array<const char*, 4> kPlaces = {"1ST", "2ND", "3RD", "4TH"};
+        const WinnerScene* winner = Top<WinnerScene>();
+        if (winner == nullptr)
+            return testing::AssertionFailure()
+                   << "no winner screen on top; the top scene is \"" << TopSceneName(*game.engine) << "\"";
+        if (order.size() > kPlaces.size())
+            return testing::AssertionFailure()
+                   << "the story wants " << order.size() << " places; the screen has " << kPlaces.size() << " at most";
+        if (winner->rows.size() != order.size() || winner->GetPortraits().size() != order.size())
+            return testing::AssertionFailure()
+                   << "the winner screen ranks " << winner->rows.size() << " players with "
+                   << winner->GetPortraits().size() << " portraits, wanted " << order.size();
+        const auto text = [winner](X::Entity entity) { return winner->world.GetComponent<CTextBox>(entity).text; };
+        std::ostringstream wrong;
+        for (size_t place = 0; place < order.size(); ++place)
+        {
+            const Placing& wanted = order[place];
+            const int32_t id = winner->rows[place].id;
+            const std::string over = text(winner->GetPortraits()[place]->GetTopText());
+            const std::string under = text(winner->GetPortraits()[place]->GetBottomText());
+            if (id != wanted.id || over != wanted.label || under != kPlaces[place])
+                wrong << "; " << kPlaces[place] << " should be " << wanted.who << " (player " << wanted.id << ") as \""
+                      << wanted.label << "\" over \"" << kPlaces[place] << "\", but is player " << id << " as \""
+                      << over << "\" over \"" << under << "\"";
+        }
+        if (wrong.tellp() == 0)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the winner screen's places differ" << wrong.str();
+    }
+    Step ExpectTheWinnerScreen(std::string what, std::vector<Placing> order) const
+    {
+        return {"expect " + std::move(what), [this, order = std::move(order)](PlayerHands&, std::string& why)
+                {
+                    const testing::AssertionResult shown = WinnerScreenShows(order);
+                    if (!shown)
+                        why = shown.message();
+                    return static_cast<bool>(shown);
+                }};
     }
 
     ArenaScene* Arena() const

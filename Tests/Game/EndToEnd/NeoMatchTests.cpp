@@ -18,7 +18,6 @@
 #include "Game/Players/CSword.h"
 #include "Game/Players/SwordManager.h"
 #include "Game/Rendering/CUniformsForward.h"
-#include "Game/UI/UIPlayerPortrait.h"
 
 #include <algorithm>
 #include <array>
@@ -545,24 +544,11 @@ TEST_F(NeoMatchTest, ThreePlayersPlayAMatchToTheWinnerWithTheRouletteBetweenRoun
                     Wait(30), // slid in, before it leaves by itself
                     shots->Shot("last tally"),
                     WaitForScene("Winner Scene", 10.0f),
-                    Expect("the winner screen puts the hunter, who made every kill, first, the pads after it in "
-                           "the order they joined",
-                           [this]
-                           {
-                               auto* winner = Top<WinnerScene>();
-                               if (winner == nullptr || winner->rows.size() != 3 || winner->GetPortraits().size() != 3)
-                                   return false;
-                               const auto text = [winner](X::Entity entity)
-                               { return winner->world.GetComponent<CTextBox>(entity).text; };
-                               const std::array<const char*, 3> labels = {"P3", "P1", "P2"}; // the keyboard joined last
-                               const std::array<int32_t, 3> ids = {hunter, PadId(0), PadId(1)};
-                               for (size_t place = 0; place < 3; ++place)
-                                   if (winner->rows[place].id != ids[place] ||
-                                       text(winner->GetPortraits()[place]->GetTopText()) != labels[place] ||
-                                       text(winner->GetPortraits()[place]->GetBottomText()) != kPlaceLabels[place])
-                                       return false;
-                               return true;
-                           }),
+                    ExpectTheWinnerScreen("the winner screen puts the hunter, who made every kill, first, the pads "
+                                          "after it in the order they joined",
+                                          {{hunter, "P3", "the hunter, on the keyboard that joined last"},
+                                           {PadId(0), "P1", "the first pad's player"},
+                                           {PadId(1), "P2", "the second pad's player"}}),
                     WaitUntil(
                         "the winner screen takes input", [this] { return Top<WinnerScene>()->IsInputEnabled(); }, 5.0f),
                     shots->Matches("winner", "NeoMatchWinner"),

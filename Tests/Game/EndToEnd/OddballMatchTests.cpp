@@ -66,8 +66,6 @@ class OddballMatchTest : public MatchScenario
         return dynamic_cast<OddballGameMode*>(game.engine->gameModeHolder->GetCurrentMode());
     }
 
-    template <typename T> T* Top() const { return dynamic_cast<T*>(game.engine->sceneManager.GetTopScene()); }
-
     // To a running Oddball round, the run's seed again once the player select
     // is up, so the levels and the ball's tiles are those of every run.
     std::vector<Step> ToTheOddballArena()
@@ -415,15 +413,8 @@ TEST_F(OddballMatchTest, TheBallsHolderWinsEveryRoundOnTimeAndTheWinnerSceneShow
     ASSERT_TRUE(Play(hands, {WaitForScene("Winner Scene", 8.0f),
                              WaitUntil("the winner scene lets a player continue", [this]
                                        { return Top<WinnerScene>() && Top<WinnerScene>()->IsInputEnabled(); })}));
-    auto* winner = Top<WinnerScene>();
-    ASSERT_EQ(winner->rows.size(), 2u);
-    EXPECT_EQ(winner->rows[0].id, holder) << "the holder ranks first";
-    ASSERT_EQ(winner->GetPortraits().size(), 2u);
-    const auto text = [winner](X::Entity entity) { return winner->world.GetComponent<CTextBox>(entity).text; };
-    EXPECT_EQ(text(winner->GetPortraits()[0]->GetBottomText()), "1ST");
-    EXPECT_EQ(text(winner->GetPortraits()[0]->GetTopText()), "P2") << "the keyboard joined second";
-    EXPECT_EQ(text(winner->GetPortraits()[1]->GetBottomText()), "2ND");
-    EXPECT_EQ(text(winner->GetPortraits()[1]->GetTopText()), "P1");
+    EXPECT_TRUE(WinnerScreenShows(
+        {{holder, "P2", "the ball's holder, on the keyboard that joined second"}, {other, "P1", "the pad's player"}}));
     Shot("04-winner", "OddballMatchWinner");
 }
 } // namespace

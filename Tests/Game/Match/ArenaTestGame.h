@@ -7,9 +7,8 @@
 // records as the player select leaves them, and pushes the arena as the match
 // would; the mode hands it a level and the players.
 //
-// Frames run at a set step: the engine takes its step from the clock, so the
-// clock reading of the last frame is moved back by the step before each one
-// (the few microseconds a frame takes come on top, which the checks allow).
+// Every fixture that drives the engine frame by frame (these and the round
+// screens' own) steps it through SteppedGameTest, by exactly the frame time.
 
 #include "Engine/Core/ProgramProbe.h"
 #include "Engine/Core/SharedProgramGame.h"
@@ -23,7 +22,6 @@
 #include "Engine/Source/ECS/CName.h"
 #include "Engine/Source/ECS/CTransform.h"
 #include "Engine/Source/ECS/Query.h"
-#include "Engine/Source/Platform/Clock.h"
 #include "Game/Levels/Tilemap.h"
 #include "Game/Match/ArenaScene.h"
 #include "Game/Match/CreateGameMode.h"
@@ -101,7 +99,46 @@ inline Input::MappedInput Actions(std::initializer_list<const char*> names)
     return input;
 }
 
-class ArenaSceneTest : public GpuTest::Test
+// A fixture over a game's engine that runs it one frame at a time, each
+// frame's step exactly the time asked for.
+class SteppedGameTest : public GpuTest::Test
+{
+  protected:
+    void Frame(float dt = kStep, bool draw = false)
+    {
+        // Exactly dt: a clock set back by dt also counts the time between
+        // setting it and reading it, which on a loaded machine adds a step
+        // now and then and moves the fighters in a capture.
+        engine->fixedDeltaTime = dt;
+        const bool updated = engine->Update();
+        engine->fixedDeltaTime = 0.0f;
+        ASSERT_TRUE(updated);
+        if (draw)
+            engine->DrawFrame();
+    }
+    void Frames(int n, bool draw = false)
+    {
+        for (int i = 0; i < n; ++i)
+            Frame(kStep, draw);
+    }
+
+    template <typename T> T* Top() const
+    {
+        IScene* top = engine->sceneManager.GetTopScene();
+        return top != nullptr && top->GetSceneId() == SceneId::Of<T>() ? static_cast<T*>(top) : nullptr;
+    }
+    template <typename T> int CountOnStack() const
+    {
+        int n = 0;
+        for (const IScene* scene : engine->sceneManager.GetStack())
+            n += scene->GetSceneId() == SceneId::Of<T>() ? 1 : 0;
+        return n;
+    }
+
+    Engine* engine = nullptr;
+};
+
+class ArenaSceneTest : public SteppedGameTest
 {
   protected:
     virtual int ModeIndex() const { return 0; }
@@ -148,42 +185,12 @@ class ArenaSceneTest : public GpuTest::Test
         record.joinOrder = static_cast<int32_t>(mode->players.size()) - 1;
     }
 
-    void Frame(float dt = kStep, bool draw = false)
-    {
-        // Exactly dt: a clock set back by dt also counts the time between
-        // setting it and reading it, which on a loaded machine adds a step
-        // now and then and moves the fighters in a capture.
-        engine->fixedDeltaTime = dt;
-        const bool updated = engine->Update();
-        engine->fixedDeltaTime = 0.0f;
-        ASSERT_TRUE(updated);
-        if (draw)
-            engine->DrawFrame();
-    }
-    void Frames(int n, bool draw = false)
-    {
-        for (int i = 0; i < n; ++i)
-            Frame(kStep, draw);
-    }
     // Frames until the round runs (the enter slide and "READY?").
     void RunToGo()
     {
         for (int i = 0; i < 200 && !arena->IsRoundRunning(); ++i)
             Frame();
         ASSERT_TRUE(arena->IsRoundRunning());
-    }
-
-    template <typename T> T* Top() const
-    {
-        IScene* top = engine->sceneManager.GetTopScene();
-        return top != nullptr && top->GetSceneId() == SceneId::Of<T>() ? static_cast<T*>(top) : nullptr;
-    }
-    template <typename T> int CountOnStack() const
-    {
-        int n = 0;
-        for (const IScene* scene : engine->sceneManager.GetStack())
-            n += scene->GetSceneId() == SceneId::Of<T>() ? 1 : 0;
-        return n;
     }
 
     Lighting::ShadowPipeline& Shadows() const
@@ -198,7 +205,6 @@ class ArenaSceneTest : public GpuTest::Test
         return found;
     }
 
-    Engine* engine = nullptr;
     KorvaneGameMode* mode = nullptr;
     ArenaScene* arena = nullptr;
     std::vector<RecolouredTexture> textures;

@@ -4,10 +4,9 @@
 // players as the match would, the roulette tests push the roulette as the
 // way back from a tally does.
 //
-// Frames run at a set step (the clock reading of the last frame is moved back
-// by the step before each one). Modifiers with timers are also stepped
-// directly at a fixed dt where the players' own motion would only blur what
-// is measured.
+// Frames run at the arena tests' set step (ArenaTestGame.h). Modifiers with
+// timers are also stepped directly at a fixed dt where the players' own
+// motion would only blur what is measured.
 
 #include "ArenaTestGame.h"
 
@@ -31,7 +30,6 @@
 #include "Engine/Source/Physics/CGravity.h"
 #include "Engine/Source/Physics/CPhysics.h"
 #include "Engine/Source/Physics/CircleCollider.h"
-#include "Engine/Source/Platform/Clock.h"
 #include "Game/Levels/Tilemap.h"
 #include "Game/Match/ArenaScene.h"
 #include "Game/Match/CreateGameMode.h"
@@ -80,7 +78,7 @@ uint32_t FixedSeed()
 }
 
 // A Neo match with its players joined, on the shared game.
-class NeoTest : public GpuTest::Test
+class NeoTest : public ArenaTest::SteppedGameTest
 {
   protected:
     void StartMatch(int players)
@@ -143,38 +141,6 @@ class NeoTest : public GpuTest::Test
         record.joinOrder = id;
     }
 
-    void Frame(float dt = kStep, bool draw = false)
-    {
-        // Exactly dt: a clock set back by dt also counts the time between
-        // setting it and reading it, which on a loaded machine adds a step
-        // now and then and moves the fighters in a capture.
-        engine->fixedDeltaTime = dt;
-        const bool updated = engine->Update();
-        engine->fixedDeltaTime = 0.0f;
-        ASSERT_TRUE(updated);
-        if (draw)
-            engine->DrawFrame();
-    }
-    void Frames(int n, bool draw = false)
-    {
-        for (int i = 0; i < n; ++i)
-            Frame(kStep, draw);
-    }
-
-    template <typename T> T* Top() const
-    {
-        IScene* top = engine->sceneManager.GetTopScene();
-        return top != nullptr && top->GetSceneId() == SceneId::Of<T>() ? static_cast<T*>(top) : nullptr;
-    }
-    template <typename T> int CountOnStack() const
-    {
-        int n = 0;
-        for (const IScene* scene : engine->sceneManager.GetStack())
-            n += scene->GetSceneId() == SceneId::Of<T>() ? 1 : 0;
-        return n;
-    }
-
-    Engine* engine = nullptr;
     bool focusHook = false;
     DeathmatchNeoGameMode* mode = nullptr;
     std::vector<RecolouredTexture> textures;

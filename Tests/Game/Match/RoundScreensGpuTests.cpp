@@ -6,8 +6,9 @@
 // controllers. The front end and the editor are not in these libraries, so
 // stand-in scenes take their registered names where a test needs them.
 //
-// Frames run at a set step: the engine takes its step from the clock, so the
-// clock reading of the last frame is moved back by the step before each one.
+// Frames run at the arena tests' set step (ArenaTestGame.h).
+
+#include "ArenaTestGame.h"
 
 #include "Engine/Core/ProgramProbe.h"
 #include "Engine/Input/FakeInputStateSource.h"
@@ -23,7 +24,6 @@
 #include "Engine/Source/ECS/Space.h"
 #include "Engine/Source/Input/InputMapper.h"
 #include "Engine/Source/Input/WindowsInputManager.h"
-#include "Engine/Source/Platform/Clock.h"
 #include "Game/Levels/LevelData.h"
 #include "Game/Match/ArenaScene.h"
 #include "Game/Match/ControlsScene.h"
@@ -56,7 +56,8 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 60.0f;
+using ArenaTest::Actions;
+using ArenaTest::kStep;
 
 class StandInModeSelect : public Scene<StandInModeSelect>
 {
@@ -111,14 +112,6 @@ class SharedGameShutdown : public testing::Environment
 };
 const testing::Environment* const kShutdown = testing::AddGlobalTestEnvironment(new SharedGameShutdown);
 
-Input::MappedInput Actions(std::initializer_list<const char*> names)
-{
-    Input::MappedInput input;
-    for (const char* name : names)
-        input.actions.insert(Input::MappedName(name));
-    return input;
-}
-
 Input::MappedInput States(std::initializer_list<const char*> names)
 {
     Input::MappedInput input;
@@ -127,7 +120,7 @@ Input::MappedInput States(std::initializer_list<const char*> names)
     return input;
 }
 
-class RoundScreensTest : public GpuTest::Test
+class RoundScreensTest : public ArenaTest::SteppedGameTest
 {
   protected:
     void SetUp() override
@@ -153,30 +146,6 @@ class RoundScreensTest : public GpuTest::Test
             engine->levelData->testPlay = false;
         Audio::startMenuMusicFlag = false;
         KSound::ClearActivityLog();
-    }
-
-    void Frame(float dt = kStep, bool draw = false)
-    {
-        // Exactly dt: a clock set back by dt also counts the time between
-        // setting it and reading it, which on a loaded machine adds a step
-        // now and then and moves the fighters in a capture.
-        engine->fixedDeltaTime = dt;
-        const bool updated = engine->Update();
-        engine->fixedDeltaTime = 0.0f;
-        ASSERT_TRUE(updated);
-        if (draw)
-            engine->DrawFrame();
-    }
-    void Frames(int n, bool draw = false)
-    {
-        for (int i = 0; i < n; ++i)
-            Frame(kStep, draw);
-    }
-
-    template <typename T> T* Top() const
-    {
-        IScene* top = engine->sceneManager.GetTopScene();
-        return top != nullptr && top->GetSceneId() == SceneId::Of<T>() ? static_cast<T*>(top) : nullptr;
     }
 
     // A Classic match, on its player select once the enter slide is over.
@@ -231,7 +200,6 @@ class RoundScreensTest : public GpuTest::Test
         return n;
     }
 
-    Engine* engine = nullptr;
     FakeInputStateSource* keys = nullptr;
     KorvaneGameMode* mode = nullptr;
     std::vector<std::unique_ptr<VirtualController>> pads;
