@@ -7,14 +7,19 @@
 #include "Engine/Source/ECS/TransformHandle.h"
 #include "Engine/Source/Renderer/CommandLabel.h"
 #include "Engine/Source/Renderer/Renderer.h"
+#include "Engine/Source/Renderer/SharedMeshes.h"
+#include "Engine/Source/Renderer/TransparentInterior.h"
 #include "Game/Rendering/CCamera.h"
 #include "Game/Rendering/CRender.h"
 #include "Game/Rendering/CUniformsForward.h"
+#include "Game/Rendering/GameContextOf.h"
 #include "Game/Rendering/GameRenderingContext.h"
+#include "Game/Rendering/InteriorSplit.h"
 #include "Game/Rendering/PassFrame.h"
 
 #include <cstring>
 #include <glm/mat4x4.hpp>
+#include <span>
 #include <stdexcept>
 
 namespace
@@ -211,14 +216,42 @@ void ForwardPipeline::DrawList(int list, vk::CommandBuffer commandBuffer)
         const CUniformsForward& uniforms = space.GetComponent<CUniformsForward>(record.entity);
         if (!render.visible || render.mesh == nullptr || !uniforms.uniformSet)
             continue;
-        std::byte* bytes = batch.Append(*render.mesh, uniforms.textureIndex);
-        if (bytes == nullptr)
-            break; // more draws than sprites can exist: nothing is left to draw correctly
         const SpriteInstance instance =
             MakeSpriteInstance(uniforms, TransformHandle::MakeInWorld(space, record.entity).GetModelMatrix());
-        std::memcpy(bytes, &instance, sizeof(instance));
+        // Strips of one sprite share its mesh and slot, so they extend its run.
+        const int strips = render.mesh == SharedMeshes::Quad ? Strips(instance, uniforms.textureIndex) : 0;
+        const std::span<const SpriteInstance> parts =
+            strips > 0 ? std::span<const SpriteInstance>(m_strips.data(), size_t(strips))
+                       : std::span<const SpriteInstance>(&instance, 1);
+        bool full = false;
+        for (const SpriteInstance& part : parts)
+        {
+            std::byte* bytes = batch.Append(*render.mesh, uniforms.textureIndex);
+            if (bytes == nullptr)
+            {
+                full = true;
+                break;
+            }
+            std::memcpy(bytes, &part, sizeof(part));
+        }
+        if (full)
+            break; // more draws than sprites can exist: nothing is left to draw correctly
     }
     batch.RecordRuns(commandBuffer, pipelineLayout.Get(), vk::ShaderStageFlagBits::eFragment);
+}
+
+int ForwardPipeline::Strips(const SpriteInstance& sprite, int32_t textureSlot)
+{
+    if (!splitAroundInteriors || textureSlot < 0)
+        return 0;
+    const hv::UniformImage& textures = GetOwner()->GetDescriptors().GetGlobalTextureArray();
+    if (size_t(textureSlot) >= textures.imageInfos.size())
+        return 0;
+    hv::TransparentInterior interior;
+    if (!hv::FindTransparentInterior(textures.imageInfos[size_t(textureSlot)].imageView, interior))
+        return 0;
+    return Rendering::SplitAroundInterior(sprite, interior, GameContextOf(*this).currentProjection,
+                                          GetRenderer()->GetSwapchain()->extent, m_strips);
 }
 
 vk::CommandBuffer* ForwardPipeline::Record()

@@ -84,11 +84,18 @@ class ForwardPipeline : public hv::IGraphicsPipeline
     DrawLists drawLists;
     // This frame's sprite records of both lists; merging off draws one each.
     Rendering::InstanceBatch batch;
+    // Sprites on the pixel grid over a texture with a transparent interior
+    // draw only the strips around it (InteriorSplit.h); off draws each whole.
+    bool splitAroundInteriors = true;
     vk::Pipeline translucentPipeline;
     hv::RenderPass translucentRenderPass;
     std::vector<hv::FrameBuffer> translucentFrameBuffers;
 
   private:
+    // The strips of one sprite into m_strips, or 0 to draw it whole.
+    int Strips(const SpriteInstance& sprite, int32_t textureSlot);
+
+    std::array<SpriteInstance, 4> m_strips;
     std::array<vk::AttachmentDescription, 2> m_attachments;
     vk::AttachmentReference m_colourReference;
     vk::AttachmentReference m_depthReference;

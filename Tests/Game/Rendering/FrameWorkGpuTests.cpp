@@ -3,7 +3,8 @@
 // per sprite or glyph, the idle post effects skipped against run as copies,
 // the scene passes with nothing to draw left out against their empty render
 // passes, the output pass's copy onto the swapchain image against its draw,
-// and the particles' copy of their live slots only.
+// the particles' copy of their live slots only, and sprites drawn as the
+// strips around their texture's transparent interior against drawn whole.
 #include "Engine/Source/Assets/Image.h"
 #include "Engine/Source/Assets/TextureWrapper.h"
 #include "Engine/Source/ECS/CTransform.h"
@@ -169,6 +170,69 @@ TEST_F(FrameWorkTest, MergedRunsDrawTheSamePictureAsOneDrawPerSpriteAndGlyph)
         EXPECT_NEAR(bar[c], kSlate[c] * kAmber[c] / 255, 2) << "channel " << c;
     if (const char* dir = std::getenv("KORVANE_CAPTURE_DIR"))
         Golden::WritePng(std::filesystem::path(dir) / "MergedRunsScene.png", merged);
+}
+
+// A 320 x 180 frame of bone texels, 12 thick with notches cut into its inner
+// edge, around an interior of alpha 0; one texel of alpha 1 in the interior's
+// corner is not transparent and must still be drawn.
+Image FramedPanel()
+{
+    constexpr int w = 320, h = 180;
+    Image image = Image::CreateBlank(w, h, 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const bool notch = (x / 20) % 3 == 0 && y >= 12 && y < 16;
+            const bool frame = (x < 12 || x >= w - 12 || y < 12 || y >= h - 12) || notch;
+            uint8_t* p = image.GetPixels() + (static_cast<size_t>(y) * w + x) * 4;
+            const Rgb rgb = notch ? kAmber : kBone;
+            p[0] = rgb[0];
+            p[1] = rgb[1];
+            p[2] = rgb[2];
+            p[3] = frame ? 255 : 0;
+        }
+    image.GetPixels()[(static_cast<size_t>(h - 13) * w + (w - 13)) * 4 + 3] = 1;
+    return image;
+}
+
+TEST_F(FrameWorkTest, SpritesDrawnAroundTheirTransparentInteriorLeaveThePictureAsItWas)
+{
+    StartContext();
+    MakeTextures();
+    Image panelImage = FramedPanel();
+    TextureWrapper panel(panelImage, GetDevice());
+    X::Space world;
+    // What the interiors show: slate under the view-wide frame, a red pane
+    // between it and the others, a bone tile over them all.
+    Sprite(world, {320.0f, 180.0f}, {600.0f, 320.0f}, 0.1f, glm::vec4(1.0f), slate->slot);
+    Sprite(world, {320.0f, 180.0f}, {640.0f, 360.0f}, 0.2f, glm::vec4(1.0f), panel.slot);
+    Sprite(world, {260.0f, 200.0f}, {200.0f, 120.0f}, 0.25f, Colour(kRed), bone->slot);
+    // On the grid: mirrored, and translucent (the second list) one texel per pixel.
+    const X::Entity mirrored = Sprite(world, {240.0f, 150.0f}, {320.0f, 180.0f}, 0.3f, glm::vec4(1.0f), panel.slot);
+    world.GetComponent<CUniformsForward>(mirrored).flipX = true;
+    Sprite(world, {400.0f, 200.0f}, {320.0f, 180.0f}, 0.35f, Colour(kGreen, 0.5f), panel.slot);
+    // Off the grid by a third of a pixel, and three pixels to two texels: drawn whole.
+    Sprite(world, {330.33f, 170.0f}, {320.0f, 180.0f}, 0.4f, Colour(kAmber), panel.slot);
+    Sprite(world, {300.0f, 190.0f}, {480.0f, 270.0f}, 0.45f, Colour(kSlate), panel.slot);
+    Sprite(world, {320.0f, 180.0f}, {40.0f, 40.0f}, 0.5f, glm::vec4(1.0f), bone->slot);
+
+    ForwardPipeline& sprites = *context->GetPipeline<ForwardPipeline>();
+    const Golden::Pixels split = Capture(2);
+    const size_t splitRecords = sprites.batch.Size();
+    sprites.splitAroundInteriors = false;
+    const Golden::Pixels whole = Capture(2);
+    const size_t wholeRecords = sprites.batch.Size();
+    // The scene must give splitting something to do, or the comparison shows nothing.
+    ASSERT_EQ(wholeRecords, 8u);
+    ASSERT_GT(splitRecords, wholeRecords);
+    EXPECT_EQ(DifferingPixels(split, whole), 0u);
+    // And the interiors show what lies behind them: slate through the view-wide
+    // frame, left of every other sprite.
+    const uint8_t* behind = split.At(120, split.height - 1 - 180);
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(behind[c], kSlate[c], 2) << "channel " << c;
+    if (const char* dir = std::getenv("KORVANE_CAPTURE_DIR"))
+        Golden::WritePng(std::filesystem::path(dir) / "InteriorSplitScene.png", split);
 }
 
 TEST_F(FrameWorkTest, SkippedIdleEffectsLeaveThePictureTheirPassesWouldCopy)

@@ -3,6 +3,7 @@
 #include "Engine/Source/Renderer/Buffer.h"
 #include "Engine/Source/Renderer/CommandPool.h"
 #include "Engine/Source/Renderer/Device.h"
+#include "Engine/Source/Renderer/TransparentInterior.h"
 #include "Engine/Source/Serialization/FileIO.h"
 
 #include <algorithm>
@@ -17,7 +18,8 @@ namespace hv
 Texture::Texture(Texture&& other) noexcept
     : IOwned(std::move(other)), width(std::exchange(other.width, 0)), height(std::exchange(other.height, 0)),
       channels(std::exchange(other.channels, 0)), image(std::move(other.image)), view(std::move(other.view)),
-      sampler(std::move(other.sampler)), pixels(std::exchange(other.pixels, nullptr))
+      sampler(std::move(other.sampler)), pixels(std::exchange(other.pixels, nullptr)),
+      m_format(std::exchange(other.m_format, vk::Format::eUndefined))
 {
 }
 
@@ -26,6 +28,7 @@ Texture& Texture::operator=(Texture&& other) noexcept
     if (this != &other)
     {
         Release();
+        ForgetTransparentInterior(view.Get());
         IOwned::operator=(std::move(other));
         width = std::exchange(other.width, 0);
         height = std::exchange(other.height, 0);
@@ -34,6 +37,7 @@ Texture& Texture::operator=(Texture&& other) noexcept
         view = std::move(other.view);
         sampler = std::move(other.sampler);
         pixels = std::exchange(other.pixels, nullptr);
+        m_format = std::exchange(other.m_format, vk::Format::eUndefined);
     }
     return *this;
 }
@@ -42,6 +46,7 @@ Texture::~Texture()
 {
     // Not virtual dispatch here: a derived texture has released its own part already.
     Texture::Release();
+    ForgetTransparentInterior(view.Get());
     sampler.Destroy();
     view.Destroy();
     image.Destroy();
@@ -93,7 +98,9 @@ void Texture::CreateFromPixels(vk::DeviceSize size, uint32_t mipLevels, vk::Form
         vk::ImageUsageFlagBits::eTransferSrc | vk::ImageUsageFlagBits::eTransferDst | vk::ImageUsageFlagBits::eSampled;
     image.Create2D(vk::Extent2D(uint32_t(width), uint32_t(height)), format, mipLevels, vk::ImageTiling::eOptimal, usage,
                    vk::ImageLayout::eTransferDstOptimal, vk::ImageAspectFlagBits::eColor, device);
-    Upload(size, mipLevels);
+    ForgetTransparentInterior(view.Get());
+    m_format = format;
+    UploadPixels(size, mipLevels);
 
     view.Create(device,
                 vk::ImageViewCreateInfo({}, image.Get(), vk::ImageViewType::e2D, format, {},
@@ -103,9 +110,30 @@ void Texture::CreateFromPixels(vk::DeviceSize size, uint32_t mipLevels, vk::Form
                                                  vk::SamplerAddressMode::eRepeat, vk::SamplerAddressMode::eRepeat, 0.0f,
                                                  VK_FALSE, 0.0f, VK_FALSE, vk::CompareOp::eNever, 0.0f, 0.0f,
                                                  vk::BorderColor::eIntOpaqueBlack, VK_FALSE));
+    RecordInterior(size);
+}
+
+void Texture::RecordInterior(vk::DeviceSize size)
+{
+    if (!view.Get())
+        return; // recorded once the view exists
+    // Small textures are left out: a hole in a small sprite saves next to nothing.
+    constexpr int64_t kSmallest = 128 * 128;
+    TransparentInterior interior{{}, width, height};
+    if (m_format == vk::Format::eR8G8B8A8Unorm && pixels && int64_t(width) * height >= kSmallest &&
+        size == vk::DeviceSize(width) * vk::DeviceSize(height) * 4)
+        interior.rect = LargestTransparentRect(pixels, width, height);
+    RecordTransparentInterior(view.Get(), interior);
 }
 
 void Texture::Upload(vk::DeviceSize size, uint32_t mipLevels)
+{
+    UploadPixels(size, mipLevels);
+    // Pixels uploaded again (a recolour, say) may have another interior.
+    RecordInterior(size);
+}
+
+void Texture::UploadPixels(vk::DeviceSize size, uint32_t mipLevels)
 {
     Device& device = *m_owner;
     image.TransitionLayout(vk::ImageLayout::eUndefined, vk::ImageLayout::eTransferDstOptimal,

@@ -47,5 +47,12 @@ class Texture : public IOwned<Device>
     ImageView view;
     Sampler sampler;
     uint8_t* pixels = nullptr;
+
+  private:
+    void UploadPixels(vk::DeviceSize size, uint32_t mipLevels);
+    // Keeps the view's transparent interior (TransparentInterior.h) in step with the uploaded pixels.
+    void RecordInterior(vk::DeviceSize size);
+
+    vk::Format m_format = vk::Format::eUndefined;
 };
 } // namespace hv
