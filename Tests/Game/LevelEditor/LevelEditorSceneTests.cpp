@@ -132,7 +132,16 @@ class LevelEditorSceneTest : public GpuTest::Test
     }
 
     LevelEditor::Data& Data() { return *engine->levelData; }
-    void Frame() { engine->Update(); }
+    // A frame runs the scene queue and the input; the tests move a scene's
+    // time with its own Update. Each frame steps by one fixed millisecond,
+    // about what one takes on a quiet machine, so a loaded machine (whose
+    // frames take far longer) no longer moves a fade or a scroll in a capture.
+    void Frame()
+    {
+        engine->fixedDeltaTime = 0.001f;
+        engine->Update();
+        engine->fixedDeltaTime = 0.0f;
+    }
 
     // Frames until the predicate holds; false after five seconds. The frame
     // takes its time step from the clock, so the slides take their real time.
