@@ -17,10 +17,13 @@
 //   level's own tiles are compared with the first round on the same level).
 //   Whatever differs is named with both counts.
 // - The resident memory at the last round start is within 5% of that at the
-//   first round start after the first minute and after both modes' first
-//   rounds (when a later round start follows it): by then the start-up and
-//   the first arena of each mode have loaded what they keep. Round starts are compared with
-//   round starts, since a round's own allocations come and go between them.
+//   first round start after the first minute and after the latest round that
+//   was its mode's first or the first with some modifier in force (the latest
+//   such that a later round start follows it): the start-up, each mode's first
+//   arena and each modifier's first draw load what they keep (about 45 MiB
+//   for a Neo modifier's first round), which is not growth. Round starts are
+//   compared with round starts, since a round's own allocations come and go
+//   between them.
 // The sanitizers watch every allocation and, at exit, report leaks.
 
 #include "Engine/Source/Core/Countdown.h"
@@ -46,6 +49,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -409,8 +413,12 @@ class SoakTest : public MatchScenario
     void TakeCensus()
     {
         ArenaScene& arena = *Arena();
-        if (++roundsStarted[CurrentMode()] == 1)
-            lastNewMode = resident.size(); // this round start's sample is the first with the mode loaded
+        bool loadsSomethingNew = ++roundsStarted[CurrentMode()] == 1;
+        if (auto* neo = dynamic_cast<DeathmatchNeoGameMode*>(game.engine->gameModeHolder->GetCurrentMode()))
+            for (const int modifier : neo->appliedModifiers)
+                loadsSomethingNew |= modifiersSeen.insert(modifier).second;
+        if (loadsSomethingNew)
+            newLoads.push_back(resident.size()); // this round start's sample is the first with it loaded
         ++roundsThisMatch;
         const std::string kind = Kind();
         const Counts now = Census(*game.engine, arena);
@@ -614,9 +622,10 @@ class SoakTest : public MatchScenario
     std::map<const void*, size_t> levelEntities;
     // The resident memory at each round start, with the seconds since the start.
     std::vector<std::pair<double, size_t>> resident;
-    // The sample of the round start at which the last mode met for the first
-    // time was loaded; what that mode keeps is not growth.
-    size_t lastNewMode = 0;
+    // The samples of the round starts at which a mode or a modifier met for
+    // the first time was loaded; what they keep is not growth.
+    std::vector<size_t> newLoads;
+    std::set<int> modifiersSeen;
     Clock::time_point start = Clock::now();
     double elapsed() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
 };
@@ -656,13 +665,19 @@ TEST_F(SoakTest, ClassicAndNeoMatchesOneAfterAnotherLeaveNothingBehind)
 
     // Round starts are compared with round starts: between them a round's
     // own allocations come and go.
-    // From the first round start after the warm-up at which both modes have
-    // been loaded, if a later one follows it; else from the first after the
+    // From the first round start after the warm-up and after the latest new
+    // load that a later round start follows; else from the first after the
     // warm-up.
     const auto afterWarmUp = [&](auto from)
     { return std::find_if(from, resident.end(), [&](const auto& sample) { return sample.first >= warmUp; }); };
-    auto settled = afterWarmUp(resident.begin() + static_cast<std::ptrdiff_t>(std::min(lastNewMode, resident.size())));
-    if (settled == resident.end() || settled + 1 == resident.end())
+    auto settled = resident.end();
+    for (auto load = newLoads.rbegin(); load != newLoads.rend() && settled == resident.end(); ++load)
+    {
+        const auto candidate = afterWarmUp(resident.begin() + static_cast<std::ptrdiff_t>(std::min(*load, resident.size())));
+        if (candidate != resident.end() && candidate + 1 != resident.end())
+            settled = candidate;
+    }
+    if (settled == resident.end())
         settled = afterWarmUp(resident.begin());
     std::ostringstream summary;
     summary << "soak: " << static_cast<int>(elapsed()) << " s, " << roundsStarted[0] << " Classic and "
