@@ -17,13 +17,14 @@
 //   level's own tiles are compared with the first round on the same level).
 //   Whatever differs is named with both counts.
 // - The resident memory at the last round start is within 5% of that at the
-//   first round start after the first minute and after the latest round that
-//   was its mode's first or the first with some modifier in force (the latest
-//   such that a later round start follows it): the start-up, each mode's first
-//   arena and each modifier's first draw load what they keep (about 45 MiB
-//   for a Neo modifier's first round), which is not growth. Round starts are
-//   compared with round starts, since a round's own allocations come and go
-//   between them.
+//   first round start after the first minute and after the latest of each
+//   mode's first round and the first round with a modifier in force (the
+//   latest such that a later round start follows it): the start-up, each
+//   mode's first arena and the first modifier drawn load what they keep
+//   (about 45 MiB for the modifier), which is not growth. Later modifiers'
+//   first draws are not set apart, so that an hour's run still measures most
+//   of its length. Round starts are compared with round starts, since a
+//   round's own allocations come and go between them.
 // The sanitizers watch every allocation and, at exit, report leaks.
 
 #include "Engine/Source/Core/Countdown.h"
@@ -49,7 +50,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -414,9 +414,9 @@ class SoakTest : public MatchScenario
     {
         ArenaScene& arena = *Arena();
         bool loadsSomethingNew = ++roundsStarted[CurrentMode()] == 1;
-        if (auto* neo = dynamic_cast<DeathmatchNeoGameMode*>(game.engine->gameModeHolder->GetCurrentMode()))
-            for (const int modifier : neo->appliedModifiers)
-                loadsSomethingNew |= modifiersSeen.insert(modifier).second;
+        if (auto* neo = dynamic_cast<DeathmatchNeoGameMode*>(game.engine->gameModeHolder->GetCurrentMode());
+            neo != nullptr && !neo->appliedModifiers.empty() && !modifierSeen)
+            loadsSomethingNew = modifierSeen = true;
         if (loadsSomethingNew)
             newLoads.push_back(resident.size()); // this round start's sample is the first with it loaded
         ++roundsThisMatch;
@@ -622,10 +622,10 @@ class SoakTest : public MatchScenario
     std::map<const void*, size_t> levelEntities;
     // The resident memory at each round start, with the seconds since the start.
     std::vector<std::pair<double, size_t>> resident;
-    // The samples of the round starts at which a mode or a modifier met for
-    // the first time was loaded; what they keep is not growth.
+    // The samples of the round starts at which a mode or the first modifier
+    // was loaded; what they keep is not growth.
     std::vector<size_t> newLoads;
-    std::set<int> modifiersSeen;
+    bool modifierSeen = false;
     Clock::time_point start = Clock::now();
     double elapsed() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
 };
